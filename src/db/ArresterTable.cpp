@@ -1,0 +1,99 @@
+#include "db/ArresterTable.h"
+
+namespace varnek::db {
+
+namespace {
+
+const QString kSelect = QStringLiteral(
+    "SELECT ID, STATION, POS, PHASE, STAPOSPHA, TYPE, MODE, FREQUENCY, SYSVOLTAGE, RATVOLTAGE, "
+    "OPVOLTAGE, A_ID, UPDATED, MODEMNO FROM ARRESTER");
+
+void bindFields(Statement& s, const ArresterRecord& r) {
+    s.bind(1, r.id);
+    s.bind(2, r.station);
+    s.bind(3, r.pos);
+    s.bind(4, r.phase);
+    s.bind(5, r.staPosPha);
+    s.bind(6, r.type);
+    s.bind(7, r.mode);
+    s.bind(8, r.frequency);
+    s.bind(9, r.sysVoltage);
+    s.bind(10, r.ratVoltage);
+    if (r.opVoltage) s.bind(11, *r.opVoltage); else s.bindNull(11);
+    s.bind(12, r.aId);
+    s.bind(13, r.updated);
+    if (r.modemNo.isNull()) s.bindNull(14); else s.bind(14, r.modemNo);
+}
+
+}  // namespace
+
+ArresterRecord ArresterTable::fromRow(const Statement& row) {
+    ArresterRecord r;
+    r.id = row.integer(QStringLiteral("ID"));
+    r.station = row.text(QStringLiteral("STATION"));
+    r.pos = row.text(QStringLiteral("POS"));
+    r.phase = row.text(QStringLiteral("PHASE"));
+    r.staPosPha = row.text(QStringLiteral("STAPOSPHA"));
+    r.type = row.text(QStringLiteral("TYPE"));
+    r.mode = static_cast<int>(row.integer(QStringLiteral("MODE")));
+    r.frequency = static_cast<int>(row.integer(QStringLiteral("FREQUENCY")));
+    r.sysVoltage = row.real(QStringLiteral("SYSVOLTAGE"));
+    r.ratVoltage = row.real(QStringLiteral("RATVOLTAGE"));
+    if (!row.isNull(QStringLiteral("OPVOLTAGE"))) r.opVoltage = row.real(QStringLiteral("OPVOLTAGE"));
+    r.aId = row.text(QStringLiteral("A_ID"));
+    r.updated = row.dateTime(QStringLiteral("UPDATED"));
+    r.modemNo = row.text(QStringLiteral("MODEMNO"));
+    return r;
+}
+
+std::optional<ArresterRecord> ArresterTable::findById(std::int64_t id) const {
+    Statement s = db_.prepare(kSelect + QStringLiteral(" WHERE ID = ?1"));
+    s.bind(1, id);
+    if (!s.step()) return std::nullopt;
+    return fromRow(s);
+}
+
+std::optional<ArresterRecord> ArresterTable::findByStationPosPhase(const QString& station,
+                                                                   const QString& pos,
+                                                                   const QString& phase) const {
+    Statement s = db_.prepare(kSelect +
+                              QStringLiteral(" WHERE STATION = ?1 AND POS = ?2 AND PHASE = ?3 "
+                                             "ORDER BY ID LIMIT 1"));
+    s.bind(1, station).bind(2, pos).bind(3, phase);
+    if (!s.step()) return std::nullopt;
+    return fromRow(s);
+}
+
+std::vector<ArresterRecord> ArresterTable::all() const {
+    Statement s = db_.prepare(kSelect + QStringLiteral(" ORDER BY ID"));
+    std::vector<ArresterRecord> out;
+    while (s.step()) out.push_back(fromRow(s));
+    return out;
+}
+
+void ArresterTable::insert(const ArresterRecord& record) const {
+    Statement s = db_.prepare(QStringLiteral(
+        "INSERT INTO ARRESTER (ID, STATION, POS, PHASE, STAPOSPHA, TYPE, MODE, FREQUENCY, "
+        "SYSVOLTAGE, RATVOLTAGE, OPVOLTAGE, A_ID, UPDATED, MODEMNO) "
+        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14)"));
+    bindFields(s, record);
+    s.run();
+}
+
+void ArresterTable::update(std::int64_t oldId, const ArresterRecord& record) const {
+    Statement s = db_.prepare(QStringLiteral(
+        "UPDATE ARRESTER SET ID = ?1, STATION = ?2, POS = ?3, PHASE = ?4, STAPOSPHA = ?5, "
+        "TYPE = ?6, MODE = ?7, FREQUENCY = ?8, SYSVOLTAGE = ?9, RATVOLTAGE = ?10, "
+        "OPVOLTAGE = ?11, A_ID = ?12, UPDATED = ?13, MODEMNO = ?14 WHERE ID = ?15"));
+    bindFields(s, record);
+    s.bind(15, oldId);
+    s.run();
+}
+
+void ArresterTable::remove(std::int64_t id) const {
+    Statement s = db_.prepare(QStringLiteral("DELETE FROM ARRESTER WHERE ID = ?1"));
+    s.bind(1, id);
+    s.run();
+}
+
+}  // namespace varnek::db

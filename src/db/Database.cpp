@@ -1,0 +1,104 @@
+#include "db/Database.h"
+
+#include "db/DbError.h"
+
+#include <QDir>
+
+#include <sqlite3.h>
+
+namespace varnek::db {
+
+QString engineMessage(sqlite3* db, int rc);  // Statement.cpp
+
+namespace {
+
+void execRaw(sqlite3* db, const QString& sql) {
+    char* err = nullptr;
+    const int rc = sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &err);
+    if (rc != SQLITE_OK) {
+        QString message = err ? QString::fromUtf8(err) : engineMessage(db, rc);
+        sqlite3_free(err);
+        throw DbError(message, rc);
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<Database> Database::open(const QString& lcmdataDir) {
+    QDir dir(lcmdataDir);
+    if (!dir.exists() && !QDir().mkpath(lcmdataDir))
+        throw DbError(QStringLiteral("Cannot create the database directory %1").arg(lcmdataDir));
+
+    sqlite3* raw = nullptr;
+    const QString mainFile = dir.absoluteFilePath(QString::fromLatin1(tableInfo(Table::Arrester).fileName));
+    const int rc = sqlite3_open_v2(mainFile.toUtf8().constData(), &raw,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString message = engineMessage(raw, rc);
+        sqlite3_close(raw);
+        throw DbError(message, rc);
+    }
+    std::unique_ptr<Database> db(new Database(raw, dir.absolutePath()));
+    sqlite3_busy_timeout(raw, 5000);
+    sqlite3_extended_result_codes(raw, 1);
+    db->createSchema();
+    return db;
+}
+
+Database::Database(sqlite3* db, QString directory) : db_(db), directory_(std::move(directory)) {}
+
+Database::~Database() { sqlite3_close_v2(db_); }
+
+QString Database::filePath(Table table) const {
+    return QDir(directory_).absoluteFilePath(QString::fromLatin1(tableInfo(table).fileName));
+}
+
+void Database::exec(const QString& sql) const { execRaw(db_, sql); }
+
+void Database::createSchema() {
+    for (const TableInfo& t : allTables()) {
+        const QString schema = QString::fromLatin1(t.schemaName);
+        if (t.table != Table::Arrester) {
+            Statement attach(db_, QStringLiteral("ATTACH DATABASE ?1 AS ") + schema);
+            attach.bind(1, filePath(t.table));
+            attach.run();
+        }
+        execRaw(db_, QStringLiteral("PRAGMA %1.journal_mode=DELETE").arg(schema));
+        execRaw(db_, QStringLiteral("CREATE TABLE IF NOT EXISTS %1.%2 (%3)")
+                         .arg(schema, QString::fromLatin1(t.sqlName), QString::fromLatin1(t.columns)));
+        const QString indexes = QString::fromLatin1(t.indexes);
+        if (!indexes.isEmpty()) execRaw(db_, QString(indexes).replace(QStringLiteral("{s}"), schema));
+    }
+}
+
+void Database::emptyTable(Table table) const {
+    exec(QStringLiteral("DELETE FROM %1").arg(QString::fromLatin1(tableInfo(table).sqlName)));
+}
+
+std::int64_t Database::count(Table table) const {
+    Statement s(db_, QStringLiteral("SELECT COUNT(*) FROM %1").arg(QString::fromLatin1(tableInfo(table).sqlName)));
+    s.step();
+    return s.integer(0);
+}
+
+bool Database::inTransaction() const { return sqlite3_get_autocommit(db_) == 0; }
+
+Transaction::Transaction(const Database& db) : db_(db), owner_(!db.inTransaction()) {
+    if (owner_) db_.exec(QStringLiteral("BEGIN IMMEDIATE"));
+}
+
+Transaction::~Transaction() {
+    if (owner_ && !done_ && db_.inTransaction()) {
+        try {
+            db_.exec(QStringLiteral("ROLLBACK"));
+        } catch (...) {
+        }
+    }
+}
+
+void Transaction::commit() {
+    if (owner_ && !done_) db_.exec(QStringLiteral("COMMIT"));
+    done_ = true;
+}
+
+}  // namespace varnek::db

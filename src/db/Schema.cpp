@@ -1,0 +1,73 @@
+#include "db/Schema.h"
+
+#include <QRegularExpression>
+
+namespace varnek::db {
+
+namespace {
+
+// arrester.DB: STATION, POS and PHASE are fields 1, 2 and 3 because the mailed report reads
+// them by position. The measurement tables keep the order in which the grids show them.
+const std::array<TableInfo, 8> kTables = {{
+    {Table::Arrester, "arrester.DB", "ARRESTER", "main",
+     "ID INTEGER PRIMARY KEY CHECK (ID BETWEEN 0 AND 99999999), "
+     "STATION TEXT, POS TEXT, PHASE TEXT, STAPOSPHA TEXT, TYPE TEXT, "
+     "MODE INTEGER, FREQUENCY INTEGER, SYSVOLTAGE REAL, RATVOLTAGE REAL, OPVOLTAGE REAL, "
+     "A_ID TEXT, UPDATED TEXT, MODEMNO TEXT",
+     "CREATE INDEX IF NOT EXISTS {s}.ARRESTER_SPP ON ARRESTER (STATION, POS, PHASE)"},
+    {Table::LCData, "LCData.DB", "LCDATA", "lcdata",
+     "Arrester INTEGER, MyDate TEXT, Temp INTEGER, Voltage INTEGER, ResCurrent REAL, "
+     "StdCond REAL, Recommended REAL, Note TEXT CHECK (Note IS NULL OR length(Note) <= 20), "
+     "Measurements BLOB",
+     "CREATE INDEX IF NOT EXISTS {s}.LCDATA_AD ON LCDATA (Arrester, MyDate)"},
+    {Table::LCDataTemp, "LCDataTemp.DB", "LCDATATEMP", "lcdatatemp",
+     "Arrester INTEGER, MyDate TEXT, Temp INTEGER, Voltage INTEGER, ResCurrent REAL, "
+     "StdCond REAL, Recommended REAL, Measurements BLOB, TempID INTEGER",
+     ""},
+    {Table::TotalLeakage, "TotalLeakage.DB", "TOTALLEAKAGE", "totalleakage",
+     "Arrester INTEGER, MyDate TEXT, Temp INTEGER, TotCurrent REAL, "
+     "Note TEXT CHECK (Note IS NULL OR length(Note) <= 20)",
+     "CREATE INDEX IF NOT EXISTS {s}.TOTALLEAKAGE_AD ON TOTALLEAKAGE (Arrester, MyDate)"},
+    {Table::TotalLeakageTemp, "TotalLeakageTemp.DB", "TOTALLEAKAGETEMP", "totalleakagetemp",
+     "Arrester INTEGER, MyDate TEXT, Temp INTEGER, Voltage INTEGER, TotCurrent REAL, "
+     "TempID INTEGER",
+     ""},
+    {Table::Surge2, "surge2.DB", "SURGE2", "surge2",
+     "Arrester INTEGER, MyDate TEXT, Ampere INTEGER, SeqNr INTEGER",
+     "CREATE INDEX IF NOT EXISTS {s}.SURGE2_AD ON SURGE2 (Arrester, MyDate)"},
+    {Table::Surge2Temp, "surge2Temp.DB", "SURGE2TEMP", "surge2temp",
+     "Arrester INTEGER, MyDate TEXT, Ampere INTEGER, SeqNr INTEGER, SeqNrInternal INTEGER, "
+     "ReceiveNo INTEGER",
+     ""},
+    {Table::Surge2Last, "surge2last.DB", "SURGE2LAST", "surge2last",
+     "Arrester INTEGER, MyDate TEXT, SeqNr INTEGER",
+     ""},
+}};
+
+}  // namespace
+
+const std::array<TableInfo, 8>& allTables() { return kTables; }
+
+const TableInfo& tableInfo(Table table) { return kTables[static_cast<std::size_t>(table)]; }
+
+QStringList fieldNames(Table table) {
+    QStringList names;
+    const QString columns = QString::fromLatin1(tableInfo(table).columns);
+    // Each definition starts with its name; CHECK clauses hold commas only inside parentheses.
+    int depth = 0;
+    QString current;
+    for (QChar c : columns) {
+        if (c == QLatin1Char('(')) ++depth;
+        if (c == QLatin1Char(')')) --depth;
+        if (c == QLatin1Char(',') && depth == 0) {
+            names << current.trimmed().section(QLatin1Char(' '), 0, 0);
+            current.clear();
+        } else {
+            current += c;
+        }
+    }
+    if (!current.trimmed().isEmpty()) names << current.trimmed().section(QLatin1Char(' '), 0, 0);
+    return names;
+}
+
+}  // namespace varnek::db

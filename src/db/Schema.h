@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <array>
+
+namespace varnek::db {
+
+// The tables of the measurement database. Each lives in its own file in `lcmdata`, named as
+// the table's file, and holds one SQL table named as the program's SQL addresses it.
+enum class Table {
+    Arrester,
+    LCData,
+    LCDataTemp,
+    TotalLeakage,
+    TotalLeakageTemp,
+    Surge2,
+    Surge2Temp,
+    Surge2Last,
+};
+
+struct TableInfo {
+    Table table;
+    const char* fileName;    // "LCData.DB"
+    const char* sqlName;     // "LCDATA"
+    const char* schemaName;  // schema the file is attached as
+    const char* columns;     // column definitions, in the field order the program relies on
+    const char* indexes;     // extra index statements ({s} = schema), may be empty
+};
+
+const std::array<TableInfo, 8>& allTables();
+const TableInfo& tableInfo(Table table);
+// Field names in their stored order.
+QStringList fieldNames(Table table);
+
+}  // namespace varnek::db
