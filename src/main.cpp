@@ -1,10 +1,5 @@
-#include "app/Startform.h"
-
-#include <QApplication>
+#include "app/Program.h"
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    varnek::TFormStart start;
-    start.show();
-    return app.exec();
+    return varnek::runProgram(argc, argv);
 }

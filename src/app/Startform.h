@@ -1,13 +1,35 @@
 #pragma once
 
-#include <QDialog>
+#include <QWidget>
+
+class QPushButton;
 
 namespace varnek {
 
-class TFormStart : public QDialog {
+struct AppContext;
+
+// The start menu, the program's main window: closing it ends the program.
+class TFormStart : public QWidget {
     Q_OBJECT
 public:
-    explicit TFormStart(QWidget* parent = nullptr);
+    explicit TFormStart(const AppContext& context, QWidget* parent = nullptr);
+
+    QPushButton* btnHelp = nullptr;       // "Introduction"
+    QPushButton* btnArrester = nullptr;   // "Administration"
+    QPushButton* btnSend = nullptr;       // "Transfer data"
+    QPushButton* btnSurge = nullptr;      // "Surge"
+    QPushButton* btnVUD = nullptr;        // "Leakage current"
+    QPushButton* btnClose = nullptr;      // "Exit"
+
+private:
+    void btnHelpClick();
+    void btnArresterClick();
+    void btnSendClick();
+    void btnSurgeClick();
+    void btnVUDClick();
+    void btnCloseClick();
+
+    const AppContext& context_;
 };
 
 }  // namespace varnek

@@ -1,0 +1,178 @@
+#include "db/ArresterTable.h"
+#include "db/Database.h"
+#include "db/DbError.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+using namespace varnek::db;
+
+namespace {
+
+ArresterRecord sampleArrester(std::int64_t id, const QString& station = QStringLiteral("AB")) {
+    ArresterRecord r;
+    r.id = id;
+    r.station = station;
+    r.pos = QStringLiteral("T1");
+    r.phase = QStringLiteral("R");
+    r.staPosPha = QStringLiteral("AB__T1__R__");
+    r.type = QStringLiteral("VX-24");
+    r.mode = 3;
+    r.frequency = 50;
+    r.sysVoltage = 132;
+    r.ratVoltage = 120;
+    r.updated = QDateTime(QDate(2026, 3, 1), QTime(12, 30, 5));
+    return r;
+}
+
+// Column names of a table file, read with a connection of its own.
+QStringList columnsInFile(const QString& file, const char* table) {
+    sqlite3* raw = nullptr;
+    EXPECT_EQ(sqlite3_open_v2(file.toUtf8().constData(), &raw, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    QStringList names;
+    sqlite3_stmt* stmt = nullptr;
+    const QByteArray sql = QByteArray("PRAGMA table_info(") + table + ")";
+    sqlite3_prepare_v2(raw, sql.constData(), -1, &stmt, nullptr);
+    while (sqlite3_step(stmt) == SQLITE_ROW)
+        names << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1)));
+    sqlite3_finalize(stmt);
+    sqlite3_close(raw);
+    return names;
+}
+
+class DatabaseTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    std::unique_ptr<Database> db = Database::open(dir.filePath(QStringLiteral("lcmdata")));
+};
+
+TEST_F(DatabaseTest, CreatesEveryTableFileWithItsFieldsInOrder) {
+    const std::pair<const char*, QStringList> expected[] = {
+        {"arrester.DB", {"ID", "STATION", "POS", "PHASE", "STAPOSPHA", "TYPE", "MODE", "FREQUENCY",
+                         "SYSVOLTAGE", "RATVOLTAGE", "OPVOLTAGE", "A_ID", "UPDATED", "MODEMNO"}},
+        {"LCData.DB", {"Arrester", "MyDate", "Temp", "Voltage", "ResCurrent", "StdCond", "Recommended",
+                       "Note", "Measurements"}},
+        {"LCDataTemp.DB", {"Arrester", "MyDate", "Temp", "Voltage", "ResCurrent", "StdCond",
+                           "Recommended", "Measurements", "TempID"}},
+        {"TotalLeakage.DB", {"Arrester", "MyDate", "Temp", "TotCurrent", "Note"}},
+        {"TotalLeakageTemp.DB", {"Arrester", "MyDate", "Temp", "Voltage", "TotCurrent", "TempID"}},
+        {"surge2.DB", {"Arrester", "MyDate", "Ampere", "SeqNr"}},
+        {"surge2Temp.DB", {"Arrester", "MyDate", "Ampere", "SeqNr", "SeqNrInternal", "ReceiveNo"}},
+        {"surge2last.DB", {"Arrester", "MyDate", "SeqNr"}},
+    };
+    for (const auto& [file, fields] : expected) {
+        const QString path = dir.filePath(QStringLiteral("lcmdata/") + QString::fromLatin1(file));
+        ASSERT_TRUE(QFileInfo::exists(path)) << file;
+        const TableInfo* info = nullptr;
+        for (const TableInfo& t : allTables())
+            if (QString::fromLatin1(t.fileName) == QString::fromLatin1(file)) info = &t;
+        ASSERT_NE(info, nullptr);
+        EXPECT_EQ(columnsInFile(path, info->sqlName), fields) << file;
+        EXPECT_EQ(fieldNames(info->table), fields) << file;
+    }
+    EXPECT_EQ(QDir(dir.filePath(QStringLiteral("lcmdata"))).entryList(QDir::Files).size(), 8);
+}
+
+TEST_F(DatabaseTest, SqlNamesEveryTableInOneStatement) {
+    ArresterTable(*db).insert(sampleArrester(10500001));
+    db->exec(QStringLiteral(
+        "INSERT INTO SURGE2 (Arrester, MyDate, Ampere, SeqNr) VALUES (10500001, '2026-03-02 10:00:00', 100, 7)"));
+    Statement s = db->prepare(QStringLiteral(
+        "SELECT ARRESTER.STAPOSPHA, SURGE2.Ampere FROM ARRESTER, SURGE2 "
+        "WHERE SURGE2.ARRESTER = '10500001' AND ARRESTER.ID = SURGE2.Arrester"));
+    ASSERT_TRUE(s.step());
+    EXPECT_EQ(s.text(QStringLiteral("staposPHA")), QStringLiteral("AB__T1__R__"));
+    EXPECT_EQ(s.integer(QStringLiteral("AMPERE")), 100);
+}
+
+TEST_F(DatabaseTest, DuplicateSerialNumberIsAKeyViolation) {
+    ArresterTable table(*db);
+    table.insert(sampleArrester(10500001));
+    try {
+        table.insert(sampleArrester(10500001, QStringLiteral("Other")));
+        FAIL() << "duplicate stored";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.text(), QStringLiteral("Key violation."));
+    }
+    EXPECT_EQ(table.findById(10500001)->station, QStringLiteral("AB"));
+}
+
+TEST_F(DatabaseTest, RecordsRoundTripWithDatesAsSortableText) {
+    ArresterTable table(*db);
+    ArresterRecord r = sampleArrester(10510001);
+    r.opVoltage = 98.5;
+    r.aId = QStringLiteral("A-77");
+    table.insert(r);
+    const auto back = table.findById(10510001);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->updated, r.updated);
+    EXPECT_EQ(back->opVoltage, 98.5);
+    EXPECT_EQ(back->aId, QStringLiteral("A-77"));
+    Statement raw = db->prepare(QStringLiteral("SELECT UPDATED FROM ARRESTER"));
+    ASSERT_TRUE(raw.step());
+    EXPECT_EQ(raw.text(0), QStringLiteral("2026-03-01 12:30:05"));
+}
+
+TEST_F(DatabaseTest, OutsideTextNeverChangesTheQuery) {
+    ArresterTable table(*db);
+    const QString hostile = QStringLiteral("O'Brien\"; DROP TABLE ARRESTER; --");
+    table.insert(sampleArrester(1, hostile));
+    table.insert(sampleArrester(2));
+    const auto found = table.findByStationPosPhase(hostile, QStringLiteral("T1"), QStringLiteral("R"));
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->id, 1);
+    EXPECT_EQ(table.all().size(), 2u);
+}
+
+TEST_F(DatabaseTest, FailedTransactionAcrossFilesChangesNothing) {
+    db->exec(QStringLiteral(
+        "INSERT INTO LCDATATEMP (Arrester, MyDate, TempID) VALUES (5, '2026-01-01 00:00:00', 1)"));
+    try {
+        Transaction t(*db);
+        db->exec(QStringLiteral(
+            "INSERT INTO LCDATA (Arrester, MyDate, Note) SELECT Arrester, MyDate, 'n' FROM LCDATATEMP"));
+        db->exec(QStringLiteral("DELETE FROM LCDATATEMP"));
+        // A note over 20 characters is refused by the table's check, after both changes.
+        db->exec(QStringLiteral(
+            "INSERT INTO TOTALLEAKAGE (Arrester, Note) VALUES (5, '123456789012345678901')"));
+        t.commit();
+        FAIL() << "check not enforced";
+    } catch (const DbError&) {
+    }
+    EXPECT_EQ(db->count(Table::LCData), 0);
+    EXPECT_EQ(db->count(Table::LCDataTemp), 1);
+    EXPECT_EQ(db->count(Table::TotalLeakage), 0);
+}
+
+TEST_F(DatabaseTest, CommittedChangesAreSeenByANewConnection) {
+    {
+        Transaction t(*db);
+        ArresterTable(*db).insert(sampleArrester(42));
+        db->exec(QStringLiteral("INSERT INTO SURGE2LAST (Arrester, MyDate, SeqNr) VALUES (42, '2026-01-01 00:00:00', 3)"));
+        t.commit();
+    }
+    auto other = Database::open(db->directory());
+    EXPECT_TRUE(ArresterTable(*other).findById(42));
+    EXPECT_EQ(other->count(Table::Surge2Last), 1);
+    other->emptyTable(Table::Surge2Last);
+    EXPECT_EQ(db->count(Table::Surge2Last), 0);
+}
+
+TEST_F(DatabaseTest, BlobsKeepEveryByte) {
+    QByteArray blob(400, '\0');
+    for (int i = 0; i < blob.size(); ++i) blob[i] = static_cast<char>(i * 7);
+    Statement ins = db->prepare(QStringLiteral(
+        "INSERT INTO LCDATA (Arrester, MyDate, Measurements) VALUES (?1, ?2, ?3)"));
+    ins.bind(1, std::int64_t{9}).bind(2, QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5))).bind(3, blob);
+    ins.run();
+    Statement sel = db->prepare(QStringLiteral("SELECT * FROM LCDATA"));
+    ASSERT_TRUE(sel.step());
+    EXPECT_EQ(sel.blob(8), blob);  // by position, in the table's field order
+    EXPECT_EQ(sel.dateTime(QStringLiteral("mydate")), QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5)));
+}
+
+}  // namespace

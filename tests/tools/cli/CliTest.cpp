@@ -1,0 +1,72 @@
+#include "Cli.h"
+
+#include "db/ArresterTable.h"
+#include "db/Database.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace varnek;
+
+namespace {
+
+struct CliRun {
+    int code;
+    QString out;
+    QString err;
+};
+
+CliRun runCli(const QStringList& args, const QString& exeDir) {
+    QString out, err;
+    QTextStream o(&out), e(&err);
+    const int code = cli::runCli(args, exeDir, o, e);
+    o.flush();
+    e.flush();
+    return {code, out, err};
+}
+
+TEST(Cli, SensorsListsEveryFieldAsCsv) {
+    QTemporaryDir data;
+    {
+        auto db = db::Database::open(data.filePath(QStringLiteral("lcmdata")));
+        db::ArresterRecord r;
+        r.id = 10500007;
+        r.station = QStringLiteral("North, yard");
+        r.pos = QStringLiteral("T1");
+        r.phase = QStringLiteral("S");
+        r.staPosPha = QStringLiteral("Nor_T1__S__");
+        r.type = QStringLiteral("VX-24");
+        r.mode = 3;
+        r.frequency = 50;
+        r.sysVoltage = 132;
+        r.ratVoltage = 120.5;
+        r.updated = QDateTime(QDate(2026, 5, 6), QTime(7, 8, 9));
+        db::ArresterTable(*db).insert(r);
+    }
+    const CliRun run = runCli({"--data-dir", data.path(), "sensors", "--csv"}, data.path());
+    EXPECT_EQ(run.code, 0) << run.err.toStdString();
+    const QStringList lines = run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[0], QStringLiteral("ID,STATION,POS,PHASE,STAPOSPHA,TYPE,MODE,FREQUENCY,SYSVOLTAGE,"
+                                       "RATVOLTAGE,OPVOLTAGE,A_ID,UPDATED,MODEMNO"));
+    EXPECT_EQ(lines[1], QStringLiteral("10500007,\"North, yard\",T1,S,Nor_T1__S__,VX-24,3,50,132,120.5,,,"
+                                       "2026-05-06 07:08:09,"));
+}
+
+TEST(Cli, ErrorsAndUsageHaveTheirExitCodes) {
+    QTemporaryDir data;
+    EXPECT_EQ(runCli({}, data.path()).code, 2);
+    EXPECT_EQ(runCli({"frobnicate"}, data.path()).code, 2);
+    EXPECT_EQ(runCli({"--data-dir", data.path(), "sensors", "--bogus"}, data.path()).code, 2);
+    // A data directory that cannot hold a database: the work fails with one line on stderr.
+    QFile blocker(data.filePath(QStringLiteral("file")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const CliRun failed = runCli({"--data-dir", data.filePath(QStringLiteral("file")), "sensors"}, data.path());
+    EXPECT_EQ(failed.code, 1);
+    EXPECT_TRUE(failed.err.startsWith(QStringLiteral("varnek-cli: ")));
+    EXPECT_EQ(failed.err.count(QLatin1Char('\n')), 1);
+}
+
+}  // namespace

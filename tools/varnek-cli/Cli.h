@@ -1,0 +1,40 @@
+#pragma once
+
+#include "app/DataPaths.h"
+
+#include <QStringList>
+#include <QTextStream>
+
+#include <functional>
+#include <map>
+
+namespace varnek::cli {
+
+// Exit codes of every command.
+constexpr int kOk = 0;
+constexpr int kFailed = 1;
+constexpr int kUsage = 2;
+
+struct CommandEnv {
+    DataPaths paths;
+    QStringList args;  // the command's own arguments
+    QTextStream& out;
+    QTextStream& err;
+};
+
+struct Command {
+    QString usage;  // "sensors [--csv]"
+    QString summary;
+    std::function<int(CommandEnv&)> run;
+};
+
+// Every command the tool knows, by name.
+const std::map<QString, Command>& commands();
+
+// Parses `[--data-dir DIR] COMMAND ...` and runs the command. `executableDir` decides the
+// default data directory.
+int runCli(const QStringList& arguments, const QString& executableDir, QTextStream& out, QTextStream& err);
+
+int sensorsCommand(CommandEnv& env);
+
+}  // namespace varnek::cli
