@@ -1,0 +1,81 @@
+#include "transceiver/UsbFtdi.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace varnek {
+
+USB_ftdi::USB_ftdi(std::unique_ptr<ByteStream> stream, LinkWaits waits)
+    : stream_(std::move(stream)), waits_(waits) {}
+
+USB_ftdi::~USB_ftdi() {
+    if (open_) stream_->close();
+}
+
+bool USB_ftdi::Open() {
+    const bool configured = stream_->open();
+    // A stream that opened but refused its settings is still open and must be closed later.
+    open_ = stream_->isOpen();
+    return configured && open_;
+}
+
+bool USB_ftdi::Close() {
+    if (!open_) return true;
+    if (!stream_->close()) return false;
+    open_ = false;
+    return true;
+}
+
+int USB_ftdi::Write(const std::uint8_t* bytes, int count) {
+    if (count < 0 || (count > 0 && bytes == nullptr)) return LinkWriteFailed;
+    // A closed stream refuses the purge, so writing on a closed link fails here.
+    if (!stream_->purge()) return LinkWriteFailed;
+    if (!stream_->write(bytes, count)) return LinkWriteFailed;
+    return LinkOk;
+}
+
+int USB_ftdi::ReadMarkedReply(std::uint8_t* out, int& outCount) {
+    return readFrame(
+        waits_.markedReplyMs,
+        [this](const std::uint8_t* chunk, int count, FrameBuffer& frame) {
+            return markedScanner_.scan(chunk, count, frame);
+        },
+        out, outCount);
+}
+
+int USB_ftdi::ReadEscapedFrame(std::uint8_t* out, int& outCount) {
+    return readFrame(
+        waits_.escapedFrameMs,
+        [this](const std::uint8_t* chunk, int count, FrameBuffer& frame) {
+            return escapedScanner_.scan(chunk, count, frame);
+        },
+        out, outCount);
+}
+
+int USB_ftdi::readFrame(int waitMs, const ScanChunk& scan, std::uint8_t* out, int& outCount) {
+    FrameBuffer frame;
+    std::array<std::uint8_t, LinkBufferSize> chunk;
+    for (;;) {
+        int count = 0;
+        if (pendingCount_ > 0) {
+            // Left over from the previous frame: scanned before anything new is read.
+            count = pendingCount_;
+            std::copy_n(pending_.begin(), count, chunk.begin());
+            pendingCount_ = 0;
+        } else {
+            if (!stream_->waitForData(waitMs)) return LinkTimeout;
+            // More than a chunk may be queued; the rest stays queued for the next turn.
+            count = stream_->read(chunk.data(), LinkBufferSize);
+            if (count <= 0) continue;
+        }
+        const int end = scan(chunk.data(), count, frame);
+        if (end < 0) continue;
+        pendingCount_ = count - end;
+        std::copy(chunk.begin() + end, chunk.begin() + count, pending_.begin());
+        std::copy_n(frame.bytes.begin(), frame.length, out);
+        outCount = frame.length;
+        return LinkOk;
+    }
+}
+
+}  // namespace varnek
