@@ -1,0 +1,79 @@
+#include "evaluation/MeasurementSaving.h"
+
+#include "evaluation/ReadingRecord.h"
+#include "evaluation/ReadingSaving.h"
+#include "evaluation/SurgeSaving.h"
+
+#include <algorithm>
+#include <functional>
+#include <stdexcept>
+
+namespace varnek {
+
+namespace {
+
+using Button = Prompter::Button;
+
+const QString kOk = QStringLiteral("OK");
+
+bool isBlankLastRow(const ReceiveGridRows& rows, int index) {
+    return index == static_cast<int>(rows.size()) - 1 &&
+           rows[static_cast<std::size_t>(index)].cell(ReceiveGridRow::Identification).isEmpty();
+}
+
+void saveRow(const db::Database& db, Prompter& prompter, const ReceiveGridRow& row, const QString& note) {
+    const auto serial = parseSerialNumber(row.cell(ReceiveGridRow::Serial));
+    bool ok = false;
+    const int number = row.cell(ReceiveGridRow::ReceiveNo).toInt(&ok);
+    if (!serial || !ok)
+        throw std::invalid_argument(QStringLiteral("Row with serial \"%1\" and receive number \"%2\" cannot be saved")
+                                        .arg(row.cell(ReceiveGridRow::Serial), row.cell(ReceiveGridRow::ReceiveNo))
+                                        .toStdString());
+
+    db::Transaction transaction(db);
+    if (row.cell(ReceiveGridRow::Surge) == kOk) saveSurges(db, *serial, number);
+    if (row.cell(ReceiveGridRow::Total) == kOk) saveTotalReading(db, prompter, *serial, number, note);
+    if (row.cell(ReceiveGridRow::Resistive) == kOk) saveResistiveReading(db, prompter, *serial, number, note);
+    transaction.commit();
+}
+
+}  // namespace
+
+MeasurementSaveOutcome saveSelectedMeasurement(const db::Database& db, Prompter& prompter,
+                                               const ReceiveGridRows& rows, const std::vector<int>& selected,
+                                               const QString& note) {
+    std::vector<int> chosen;
+    for (int index : selected)
+        if (index >= 0 && index < static_cast<int>(rows.size()) && !isBlankLastRow(rows, index))
+            chosen.push_back(index);
+    std::sort(chosen.begin(), chosen.end());
+    chosen.erase(std::unique(chosen.begin(), chosen.end()), chosen.end());
+
+    MeasurementSaveOutcome outcome;
+    if (chosen.empty()) {
+        prompter.inform(QStringLiteral("No measurement selected"));
+        return outcome;
+    }
+    if (prompter.ask(Prompter::Kind::Confirmation, QStringLiteral("Do you want to save the measured arrester?"),
+                     {Button::Yes, Button::No, Button::Cancel}) != Button::Yes)
+        return outcome;
+
+    for (int index : chosen) {
+        try {
+            saveRow(db, prompter, rows[static_cast<std::size_t>(index)], note);
+        } catch (const std::exception& e) {
+            outcome.failure = QString::fromUtf8(e.what());
+            break;
+        }
+        outcome.rowsToRemove.push_back(index);
+    }
+    return outcome;
+}
+
+void removeGridRows(ReceiveGridRows& rows, std::vector<int> indices) {
+    std::sort(indices.begin(), indices.end(), std::greater<>());
+    indices.erase(std::unique(indices.begin(), indices.end()), indices.end());
+    for (int index : indices) removeGridRow(rows, index);
+}
+
+}  // namespace varnek
