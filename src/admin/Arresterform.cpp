@@ -34,6 +34,14 @@ constexpr int kImportHelp = 42;
 constexpr int kMergeHelp = 43;
 constexpr int kInputWidth = 200;
 
+// The group headings are bold, what they hold is not: a font with the weight set explicitly, so
+// it does not inherit the heading's.
+QFont normalFont() {
+    QFont f;
+    f.setBold(false);
+    return f;
+}
+
 // Menu items carry their help topic like the controls do.
 void setActionHelp(QAction* action, int context) { action->setProperty("helpContext", context); }
 
@@ -75,11 +83,11 @@ QComboBox* TFormArrester::addInput(QGroupBox* group, int row, const QString& nam
     auto* label = new QLabel(caption, group);
     label->setObjectName(QStringLiteral("lbl") + name.mid(name.startsWith(QStringLiteral("DBCombo")) ? 7 : 5));
     label->setToolTip(labelHint.isEmpty() ? hint : labelHint);
-    label->setFont(font());
+    label->setFont(normalFont());
     auto* input = new QComboBox(group);
     input->setObjectName(name);
     input->setToolTip(hint);
-    input->setFont(font());
+    input->setFont(normalFont());
     input->setEditable(editable);
     input->setFixedWidth(kInputWidth);
     if (editable) {
@@ -121,9 +129,11 @@ void TFormArrester::buildWindow() {
                              QStringLiteral("3-phase or 1-phase measuring mode"),
                              QStringLiteral("1 or 3 phase installation"), false);
     ComboNofPhase->addItems({texts::kThreePhase, texts::kOnePhase});
+    ComboNofPhase->setCurrentIndex(-1);
     ComboFrequency = addInput(grpStation, 4, QStringLiteral("ComboFrequency"), QStringLiteral("Frequency (Hz)"),
                               QStringLiteral("System frequency (Hz)"), QStringLiteral("System frequency"), false);
     ComboFrequency->addItems({texts::kHz50, texts::kHz60});
+    ComboFrequency->setCurrentIndex(-1);
     DBComboSystem = addInput(grpStation, 5, QStringLiteral("DBComboSystem"),
                              QStringLiteral("System voltage phase-phase (kVrms)"),
                              QStringLiteral("Give system voltage, phase-to-phase for 3 phase system or phase-ground for "
@@ -218,6 +228,7 @@ void TFormArrester::buildWindow() {
 }
 
 void TFormArrester::loadTypes() {
+    ++updating_;
     ComboType->clear();
     try {
         ComboType->addItems(types_->list());
@@ -226,6 +237,8 @@ void TFormArrester::loadTypes() {
         prompter()->error(e.text());
     }
     ComboType->setCurrentIndex(-1);
+    ComboType->setEditText({});
+    --updating_;
 }
 
 void TFormArrester::loadSerials() {

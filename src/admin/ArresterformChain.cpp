@@ -97,14 +97,13 @@ bool TFormArrester::eventFilter(QObject* watched, QEvent* event) {
     if (!input) return QDialog::eventFilter(watched, event);
 
     switch (event->type()) {
-    case QEvent::FocusIn: {
-        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        if (focused_ != input && reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason) {
+    case QEvent::FocusIn:
+        // Focus coming back from a message box or a list popup is no new entering.
+        if (focused_ != input) {
             focused_ = input;
             if (input == ComboStation) DBComboStationEnter();
         }
         break;
-    }
     case QEvent::FocusOut: {
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
         if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason || reason == Qt::MenuBarFocusReason)
