@@ -1,0 +1,188 @@
+#include "transceiver/ReceiveDialogue.h"
+
+#include "db/ArresterTable.h"
+#include "evaluation/ReadingRecord.h"
+#include "transceiver/Crc.h"
+#include "transceiver/Frames.h"
+#include "transceiver/ReceiveTexts.h"
+
+#include <algorithm>
+#include <exception>
+
+namespace varnek {
+
+namespace {
+
+using Column = ReceiveGridRow::Column;
+
+constexpr int kSerialBytes = 9;
+constexpr int kStatusOffset = 9;
+constexpr int kFrameCrcBytes = 2;
+
+// The serial number field of a K or F record: its text, and the number when the text is one
+// ended by a 0 byte within the field. Anything else cannot name a sensor.
+struct RecordSerial {
+    QString text;
+    std::optional<std::int64_t> number;
+};
+
+RecordSerial recordSerial(QByteArrayView data) {
+    const QByteArrayView field = data.first(std::min<qsizetype>(data.size(), kSerialBytes));
+    const qsizetype end = field.indexOf('\0');
+    RecordSerial serial;
+    serial.text = QString::fromLatin1(end < 0 ? field : field.first(end));
+    if (end >= 0) serial.number = parseSerialNumber(serial.text);
+    return serial;
+}
+
+}  // namespace
+
+ReceiveDialogue::ReceiveDialogue(ReceiveDialogueParts parts)
+    : parts_(std::move(parts)), surges_(parts_.db, parts_.clock) {}
+
+ReceiveOutcome ReceiveDialogue::run() {
+    try {
+        return converse();
+    } catch (const std::exception& e) {
+        // An engine error (or a frequency the analysis has no period for) leaves nothing sensible
+        // to go on with; what was received so far stays.
+        parts_.link.Close();
+        parts_.prompter.error(QString::fromUtf8(e.what()));
+        return ReceiveOutcome::Failed;
+    }
+}
+
+ReceiveOutcome ReceiveDialogue::converse() {
+    // A link that cannot open shows itself by refusing the first write.
+    parts_.link.Open();
+    if (parts_.link.Write(checkedCommand('G')) != LinkOk) {
+        parts_.link.Close();
+        parts_.prompter.warn(receive::kNoTransceiver);
+        return ReceiveOutcome::NoTransceiver;
+    }
+
+    for (;;) {
+        stepProgress();
+        int count = 0;
+        if (parts_.link.ReadEscapedFrame(record_.data(), count) != LinkOk) {
+            parts_.prompter.warn(receive::kNoTransceiver);
+            parts_.link.Close();
+            return ReceiveOutcome::Silent;
+        }
+        // Over the payload without the ETX; 0 when the frame CRC at its end agrees.
+        const bool intact = ComputeCrc(CrcInitial, record_.data(), count - 1) == 0;
+        const char letter = static_cast<char>(record_[0]);
+        // The record data D[0]... : after the letter, before the ETX.
+        const QByteArrayView data(record_.data() + 1, std::max(count - 2, 0));
+
+        switch (letter) {
+        case 'K':
+            handleResistive(data);
+            if (!answer('F')) return endNoTransceiver();
+            break;
+        case 'F':
+            handleTotal(data);
+            if (!answer('?')) return endNoTransceiver();
+            break;
+        case 'U':
+            setProgress(0);
+            // The link stays open; the window's close (or the next request) deals with it.
+            return ReceiveOutcome::Finished;
+        case '?':
+            blockCount_ = 0;
+            if (intact) handleSurgeBlock(data.first(std::max<qsizetype>(data.size() - kFrameCrcBytes, 0)));
+            break;
+        case '+':
+            ++blockCount_;
+            if (intact) handleSurgeBlock(data.first(std::max<qsizetype>(data.size() - kFrameCrcBytes, 0)));
+            break;
+        case 'G':
+            if (!intact) {
+                parts_.link.Close();
+                parts_.prompter.ask(Prompter::Kind::Confirmation, receive::kCommandTransferFailed,
+                                    {Prompter::Button::Ok});
+                return ReceiveOutcome::CommandTransferFailed;
+            }
+            if (!answer('1')) return endNoTransceiver();
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+bool ReceiveDialogue::answer(char letter) { return parts_.link.Write(shortCommand(letter)) == LinkOk; }
+
+ReceiveOutcome ReceiveDialogue::endNoTransceiver() {
+    parts_.link.Close();
+    parts_.prompter.warn(receive::kNoTransceiver);
+    return ReceiveOutcome::NoTransceiver;
+}
+
+QString ReceiveDialogue::recordWord(QByteArrayView data, const RecordEvaluator& evaluate, bool& evaluated) {
+    evaluated = false;
+    // A serial field that names no sensor ends this record only.
+    if (!recordSerial(data).number || data.size() <= kStatusOffset) return receive::kError;
+    const int status = static_cast<std::uint8_t>(data[kStatusOffset]);
+    if (status != 0) return receive::statusWord(status);
+    evaluated = true;
+    return evaluate(data, parts_.grid.currentGridRow()) ? receive::kOk : receive::kError;
+}
+
+void ReceiveDialogue::handleResistive(QByteArrayView data) {
+    const int r = parts_.grid.currentRow();
+    bool evaluated = false;
+    const QString word = recordWord(data, parts_.evaluateResistive, evaluated);
+    const RecordSerial serial = recordSerial(data);
+    rowSerial_ = serial.number;
+    parts_.grid.setCell(r, Column::Serial, serial.text);
+    parts_.grid.setCell(r, Column::ReceiveNo, QString::number(parts_.grid.currentGridRow()));
+    parts_.grid.setCell(r, Column::Resistive, word);
+
+    QString identification = receive::kNotRecognized;
+    if (serial.number) {
+        if (const auto sensor = db::ArresterTable(parts_.db).findById(*serial.number))
+            identification = sensor->staPosPha;
+    }
+    parts_.grid.setCell(r, Column::Identification, identification);
+}
+
+void ReceiveDialogue::handleTotal(QByteArrayView data) {
+    bool evaluated = false;
+    const QString word = recordWord(data, parts_.evaluateTotal, evaluated);
+    if (evaluated && parts_.pause) parts_.pause(kPauseAfterTotalMs);
+    parts_.grid.setCell(parts_.grid.currentRow(), Column::Total, word);
+}
+
+void ReceiveDialogue::handleSurgeBlock(QByteArrayView data) {
+    const int r = parts_.grid.currentRow();
+    SurgeBlockInput block;
+    block.data = std::span(reinterpret_cast<const std::uint8_t*>(data.data()), static_cast<std::size_t>(data.size()));
+    block.blockCount = blockCount_;
+    block.receiveNo = parts_.grid.currentGridRow();
+    block.serial = rowSerial_;
+
+    const SurgeBlockResult result = surges_.handleBlock(block);
+    // Answered without looking at the write: a lost command shows as a silent transceiver.
+    parts_.link.Write(checkedCommand(result.sensorDone ? 'N' : '+'));
+    if (!result.sensorDone) return;
+
+    QString word = result.hadSurges ? receive::kOk : receive::kNone;
+    // Surges of a row without a usable serial number could not be kept.
+    if (result.hadSurges && !block.serial) word = receive::kError;
+    parts_.grid.setCell(r, Column::Surge, word);
+    parts_.grid.advanceRow();
+    rowSerial_.reset();
+}
+
+void ReceiveDialogue::stepProgress() {
+    const int next = progress_ + kProgressStep;
+    setProgress(next > kProgressMax ? 0 : next);
+}
+
+void ReceiveDialogue::setProgress(int value) {
+    progress_ = value;
+    if (parts_.progress) parts_.progress(value);
+}
+
+}  // namespace varnek

@@ -1,0 +1,98 @@
+#pragma once
+
+// The receive dialogue with the transceiver, over the link's reply frames (Frames.h):
+//
+//   PC                              transceiver
+//   G (checked)              ->     G + frame CRC         start; a damaged G ends the dialogue
+//   1                        ->     K  resistive reading of the first sensor, or U
+//   F                        ->     F  total leakage reading of that sensor
+//   ?                        ->     ?  first surge block of that sensor (SurgeBlock.h)
+//   + (checked)              ->     +  next surge block
+//   N (checked)              ->     K  of the next sensor, or U: no more data
+//
+// Reply payload: letter, record data D[0]..., and for '?', '+' and 'G' the frame CRC (low byte
+// first) over everything before it, so the CRC over the whole payload is 0 when it is intact.
+// K and F records are taken without looking at their CRC. A '?' or '+' block that is not intact
+// gets no answer: the transceiver then falls silent and the 4 s wait ends the dialogue. Replies
+// with any other letter are skipped.
+//
+// K and F record data (see evaluation/ReadingRecord.h): D[0..8] the serial number as digits
+// ended by a 0 byte, D[9] the status; status 0 is evaluated, 1..8 are sensor conditions.
+
+#include "app/Prompter.h"
+#include "db/Database.h"
+#include "transceiver/ReceiveGridModel.h"
+#include "transceiver/SurgeDownload.h"
+#include "transceiver/UsbFtdi.h"
+
+#include <QByteArrayView>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+namespace varnek {
+
+enum class ReceiveOutcome {
+    Finished,               // the transceiver sent U
+    NoTransceiver,          // a command could not be written
+    Silent,                 // no reply frame within the wait
+    CommandTransferFailed,  // the G reply was damaged
+    Failed,                 // an engine error or the like ended the dialogue; it was shown
+};
+
+// What evaluates a K or F record with status 0 into its temporary table under TempID
+// `gridRow`: true for "OK", false for "ERROR".
+using RecordEvaluator = std::function<bool(QByteArrayView recordData, int gridRow)>;
+
+struct ReceiveDialogueParts {
+    USB_ftdi& link;
+    ReceiveGridModel& grid;
+    Prompter& prompter;
+    const db::Database& db;
+    RecordEvaluator evaluateResistive;
+    RecordEvaluator evaluateTotal;
+    Clock clock;  // the PC's present moment; surges dated after it are left out
+    // Waits this many milliseconds without freezing the window (after a total reading).
+    std::function<void(int ms)> pause;
+    // The progress bar's new position.
+    std::function<void(int value)> progress;
+};
+
+class ReceiveDialogue {
+public:
+    // The progress bar's range and step; past the end it starts again from 0.
+    static constexpr int kProgressMax = 400;
+    static constexpr int kProgressStep = 5;
+    // Lets the transceiver settle after a total reading before it is asked for the surges.
+    static constexpr int kPauseAfterTotalMs = 15;
+
+    explicit ReceiveDialogue(ReceiveDialogueParts parts);
+
+    // Runs the whole dialogue; the grid's current row is the first sensor's row. The link is
+    // opened here, and closed on every way out but Finished.
+    ReceiveOutcome run();
+
+private:
+    ReceiveOutcome converse();
+    // False when the answer could not be written (the dialogue has then ended).
+    bool answer(char letter);
+    void handleResistive(QByteArrayView data);
+    void handleTotal(QByteArrayView data);
+    void handleSurgeBlock(QByteArrayView data);
+    QString recordWord(QByteArrayView data, const RecordEvaluator& evaluate, bool& evaluated);
+    void stepProgress();
+    void setProgress(int value);
+    ReceiveOutcome endNoTransceiver();
+
+    ReceiveDialogueParts parts_;
+    SurgeDownload surges_;
+    std::array<std::uint8_t, 512> record_{};
+    int blockCount_ = 0;
+    // The serial number of the current row's K record; nothing when it had none that is a number.
+    std::optional<std::int64_t> rowSerial_;
+    int progress_ = 0;
+};
+
+}  // namespace varnek

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "evaluation/ReceiveGridRow.h"
+
+#include <QAbstractTableModel>
+
+#include <vector>
+
+namespace varnek {
+
+// The receive grid: one row per sensor received, six columns of cell texts (see
+// ReceiveGridRow.h). Columns 4 and 5 have no header; the window keeps them out of sight.
+//
+// Row numbers: the window's grid has a header row, so the model's row i is the grid's row i + 1.
+// The grid row number is what the temporary readings and surges carry as TempID and ReceiveNo.
+class ReceiveGridModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit ReceiveGridModel(QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+    static QString columnHeader(int column);
+
+    // One empty row, which becomes the current row.
+    void reset();
+    // The row the dialogue writes to: the last one while it runs.
+    int currentRow() const { return current_; }
+    // Its number in the window's grid (header row 0), the receive number of its readings.
+    int currentGridRow() const { return current_ + 1; }
+    // Adds an empty row and makes it the current row.
+    void advanceRow();
+
+    QString cell(int row, ReceiveGridRow::Column column) const;
+    void setCell(int row, ReceiveGridRow::Column column, const QString& text);
+
+    const ReceiveGridRows& rows() const { return rows_; }
+    // Removes rows (indices, any order); later rows move up and keep their receive numbers.
+    void removeRows(const std::vector<int>& indices);
+
+signals:
+    void currentRowChanged(int row);
+
+private:
+    ReceiveGridRows rows_;
+    int current_ = 0;
+};
+
+}  // namespace varnek

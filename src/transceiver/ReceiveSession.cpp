@@ -1,0 +1,121 @@
+#include "transceiver/ReceiveSession.h"
+
+#include "db/ManufacturerData.h"
+#include "evaluation/ResistiveEvaluation.h"
+#include "evaluation/TotalEvaluation.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <chrono>
+#include <thread>
+
+namespace varnek {
+
+namespace {
+
+QDateTime localNow() { return QDateTime::currentDateTime(); }
+
+}  // namespace
+
+ReceiveSession::ReceiveSession(const db::Database& db, std::unique_ptr<ByteStream> stream,
+                               ManufacturerOpener manufacturer, Prompter& prompter, Options options)
+    : db_(db),
+      link_(std::move(stream), options.waits),
+      openManufacturer_(std::move(manufacturer)),
+      prompter_(prompter),
+      clock_(options.clock ? std::move(options.clock) : Clock(localNow)),
+      pause_(options.pause ? std::move(options.pause) : std::function<void(int)>(pauseKeepingEvents)) {}
+
+ReceiveSession::~ReceiveSession() {
+    if (running_) return;
+    try {
+        close();
+    } catch (...) {
+        // Nothing to tell anyone any more; the next request empties the tables anyway.
+    }
+}
+
+ReceiveOutcome ReceiveSession::request() {
+    if (running_) return ReceiveOutcome::Failed;
+    setProgress(0);
+    try {
+        // Before anything is emptied: without manufacturer data no reading could be evaluated.
+        if (!manufacturer_) manufacturer_ = openManufacturer_ ? openManufacturer_() : ManufacturerLookup();
+        if (!manufacturer_) manufacturer_ = [](const QString&) { return std::optional<db::ManufacturerRow>(); };
+        emptyTemporaryTables();
+    } catch (const std::exception& e) {
+        prompter_.error(QString::fromUtf8(e.what()));
+        return ReceiveOutcome::Failed;
+    }
+    grid_.reset();
+
+    running_ = true;
+    emit runningChanged(true);
+    const EvaluationContext context{db_, manufacturer_, prompter_, clock_};
+    ReceiveDialogue dialogue({
+        link_,
+        grid_,
+        prompter_,
+        db_,
+        [&context](QByteArrayView data, int row) { return evaluateResistiveRecord(context, data, row); },
+        [&context](QByteArrayView data, int row) { return evaluateTotalRecord(context, data, row); },
+        clock_,
+        pause_,
+        [this](int value) { setProgress(value); },
+    });
+    const ReceiveOutcome outcome = dialogue.run();
+    running_ = false;
+    emit runningChanged(false);
+    setProgress(0);
+    return outcome;
+}
+
+MeasurementSaveOutcome ReceiveSession::save(const std::vector<int>& selectedRows, const QString& note) {
+    if (running_) return {};
+    MeasurementSaveOutcome outcome = saveSelectedMeasurement(db_, prompter_, grid_.rows(), selectedRows, note);
+    grid_.removeRows(outcome.rowsToRemove);
+    return outcome;
+}
+
+bool ReceiveSession::close() {
+    if (running_) return false;
+    link_.Close();
+    emptyTemporaryTables();
+    return true;
+}
+
+void ReceiveSession::setProgress(int value) {
+    if (value == progress_) return;
+    progress_ = value;
+    emit progressChanged(value);
+}
+
+void ReceiveSession::emptyTemporaryTables() const {
+    db::Transaction transaction(db_);
+    db_.emptyTable(db::Table::LCDataTemp);
+    db_.emptyTable(db::Table::TotalLeakageTemp);
+    db_.emptyTable(db::Table::Surge2Temp);
+    transaction.commit();
+}
+
+ReceiveSession::ManufacturerOpener manufacturerFile(const QString& path, const ProgramSettings& settings) {
+    return [path, &settings]() -> ManufacturerLookup {
+        std::shared_ptr<const db::ManufacturerData> data = db::ManufacturerData::open(path, settings);
+        return [data](const QString& type) { return data->findType(type); };
+    };
+}
+
+void pauseKeepingEvents(int ms) {
+    if (ms <= 0) return;
+    if (QCoreApplication::instance() == nullptr) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        return;
+    }
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+}
+
+}  // namespace varnek

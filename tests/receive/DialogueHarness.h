@@ -1,0 +1,78 @@
+#pragma once
+
+#include "ReceiveTestSupport.h"
+
+#include "app/Prompter.h"
+#include "db/DbError.h"
+#include "transceiver/ReceiveDialogue.h"
+#include "transceiver/ReceiveGridModel.h"
+#include "transceiver/UsbFtdi.h"
+
+namespace varnek::test {
+
+// One receive dialogue over a scripted in-memory transceiver, with evaluators that only record
+// their calls.
+struct DialogueHarness {
+    DialogueHarness() {
+        auto owned = std::make_unique<MemoryStream>();
+        stream = owned.get();
+        log = owned->log();
+        stream->setResponder(transceiver.responder());
+        link = std::make_unique<USB_ftdi>(std::move(owned));
+    }
+
+    ReceiveOutcome run() {
+        ReceiveDialogue dialogue({
+            *link,
+            grid,
+            prompter,
+            *database.db,
+            [this](QByteArrayView data, int row) {
+                resistiveCalls.push_back({QByteArray(data.data(), data.size()), row});
+                if (throwOnResistive) throw db::DbError(QStringLiteral("disk I/O error"));
+                return resistiveResult;
+            },
+            [this](QByteArrayView data, int row) {
+                totalCalls.push_back({QByteArray(data.data(), data.size()), row});
+                return totalResult;
+            },
+            [this] { return now; },
+            [this](int ms) { pauses.push_back(ms); },
+            [this](int value) { progress.push_back(value); },
+        });
+        return dialogue.run();
+    }
+
+    std::vector<QString> cells(int row) const { return rowCells(grid.rows().at(static_cast<std::size_t>(row))); }
+    std::string letters() const { return lettersWritten(*log); }
+
+    // A sensor without surges: K, F and an empty first block.
+    void plainSensor(const char* serial, int resistiveStatus = 0, int totalStatus = 0) {
+        transceiver.then(kReply(serial, resistiveStatus));
+        transceiver.then(fReply(serial, totalStatus));
+        transceiver.then(reply('?', blockData({})));
+    }
+
+    struct Call {
+        QByteArray data;
+        int row;
+    };
+
+    TempDatabase database;
+    ScriptedTransceiver transceiver;
+    MemoryStream* stream = nullptr;
+    std::shared_ptr<const MemoryStream::Log> log;
+    std::unique_ptr<USB_ftdi> link;
+    ReceiveGridModel grid;
+    ScriptedPrompter prompter;
+    QDateTime now{QDate(2024, 6, 1), QTime(12, 0)};
+    bool resistiveResult = true;
+    bool totalResult = true;
+    bool throwOnResistive = false;
+    std::vector<Call> resistiveCalls;
+    std::vector<Call> totalCalls;
+    std::vector<int> pauses;
+    std::vector<int> progress;
+};
+
+}  // namespace varnek::test
