@@ -1,0 +1,33 @@
+#pragma once
+
+#include "reports/ReportInputs.h"
+
+#include <QPageLayout>
+#include <QString>
+
+class QPagedPaintDevice;
+class QWidget;
+
+namespace varnek::reports {
+
+// The printed measurement report of the oscillogram window: the arrester's data, the values of one
+// resistive measurement and its two waveform pictures ("Total.bmp", "Probe.bmp").
+class TReportPlotForm {
+public:
+    TReportPlotForm(QWidget* owner, MeasurementReportInput input);
+
+    // "Report of resistive leakage current display".
+    QString title() const;
+    static QPageLayout pageLayout();
+
+    // One page: header with the values, the two pictures, footer with the logo.
+    void render(QPagedPaintDevice* device);
+    void preview();  // modal; the user prints or saves PDF
+    void print();
+
+private:
+    QWidget* owner_;
+    MeasurementReportInput input_;
+};
+
+}  // namespace varnek::reports

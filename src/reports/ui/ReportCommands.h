@@ -1,0 +1,54 @@
+#pragma once
+
+#include "app/Prompter.h"
+#include "reports/LeakageHtmlReport.h"
+#include "reports/ReportInputs.h"
+
+#include <QString>
+
+#include <optional>
+
+class QWidget;
+
+namespace varnek::reports {
+
+// The report commands of the analysis windows. A window gathers its rows into the input structs
+// and calls one of these; every rule (texts, numbers, file names, failures) lives behind them.
+// A file that cannot be created is reported as "Cannot open output file." on standard error and
+// in a warning box through `prompter`.
+
+// "Save Report": asks for a file name ("Save Report", filter "*.html", starting in the current
+// directory), appends ".html" and writes the saved leakage report of the selected mode. Returns
+// the written path, or nothing when the user cancelled or the file could not be created.
+std::optional<QString> saveLeakageReport(QWidget* owner, const LeakageReportInput& input, Prompter& prompter);
+
+// "Mail Report" (resistive mode, at least one row): writes the two waveform pictures and
+// "report.htm" into `directory` (the window passes the current directory) and returns their paths
+// and the four harmonic texts; the window then opens the mail window with the two picture names.
+// Nothing when "report.htm" could not be created (the pictures are written by then).
+// Throws PPeriodException for an arrester frequency other than 50 or 60, after the pictures.
+std::optional<MailReportFiles> mailLeakageReport(const LeakageReportInput& input, const QString& directory,
+                                                 Prompter& prompter);
+
+// "Preview" / "Print" of the leakage current window: the table report of the selected mode.
+void previewTableReport(QWidget* owner, const LeakageReportInput& input);
+void printTableReport(QWidget* owner, const LeakageReportInput& input);
+
+// The oscillogram window's pictures of its two panels: "Total.bmp" from `totalPanel` and
+// "Probe.bmp" from `probePanel`, written into `directory`. False when one could not be written.
+bool saveMeasurementPictures(QWidget* totalPanel, QWidget* probePanel, const QString& directory);
+
+// "Preview" / "Print" of the oscillogram window: the measurement report. Call
+// saveMeasurementPictures first; the report reads both pictures from input.pictureDir.
+void previewMeasurementReport(const MeasurementReportInput& input);
+void printMeasurementReport(const MeasurementReportInput& input);
+
+// The surge window's "&Save": asks for a file name (filter "HTML Files (*.html)"), appends ".html"
+// and writes the surge report. Returns the written path, or nothing (cancelled, or not created).
+std::optional<QString> saveSurgeReport(QWidget* owner, const SurgeReportInput& input, Prompter& prompter);
+
+// The surge window's "&Preview" / "P&rint": the printed surge report.
+void previewSurgeReport(QWidget* owner, const SurgeReportInput& input);
+void printSurgeReport(QWidget* owner, const SurgeReportInput& input);
+
+}  // namespace varnek::reports
