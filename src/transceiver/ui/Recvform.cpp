@@ -1,0 +1,214 @@
+#include "transceiver/ui/Recvform.h"
+
+#include "app/AppContext.h"
+#include "app/ContextHelp.h"
+#include "app/MessageBoxPrompter.h"
+#include "db/Database.h"
+#include "db/DbError.h"
+#include "transceiver/ReceiveSession.h"
+#include "transceiver/SerialPortStream.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QHeaderView>
+#include <QIcon>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QTableView>
+
+namespace varnek {
+
+namespace {
+
+constexpr int kWindowWidth = 480;
+constexpr int kNoteMaxLength = 20;
+
+std::unique_ptr<ByteStream> serialPort(const AppContext& context) {
+    if (context.settings) return makeSerialPortStream(*context.settings);
+    return makeSerialPortStream(QString());
+}
+
+ReceiveSession::ManufacturerOpener manufacturerOf(const AppContext& context) {
+    if (!context.settings) return {};
+    return manufacturerFile(context.paths.manufacturerFile(), *context.settings);
+}
+
+}  // namespace
+
+TFormRecv::TFormRecv(const AppContext& context, QWidget* owner, std::unique_ptr<ByteStream> stream)
+    : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), context_(context) {
+    setObjectName(QStringLiteral("FormRecv"));
+    setWindowTitle(QStringLiteral("VARNEK-II Receive data from transceiver"));
+    setHelpContext(this, kHelpContext);
+
+    if (context_.makePrompter) prompter_ = context_.makePrompter(this);
+    if (!prompter_) prompter_ = std::make_unique<MessageBoxPrompter>(this);
+    // Every table of the window, the temporary ones included, lives in the one database directory.
+    database_ = db::Database::open(context_.paths.lcmdataDir);
+    session_ = std::make_unique<ReceiveSession>(*database_, stream ? std::move(stream) : serialPort(context_),
+                                                manufacturerOf(context_), *prompter_);
+    buildControls();
+}
+
+TFormRecv::~TFormRecv() = default;
+
+void TFormRecv::openModal(const AppContext& context, QWidget* owner) {
+    std::unique_ptr<TFormRecv> form;
+    try {
+        form = std::make_unique<TFormRecv>(context, owner);
+    } catch (const db::DbError& e) {
+        auto prompter = context.makePrompter ? context.makePrompter(owner) : std::make_unique<MessageBoxPrompter>(owner);
+        prompter->error(e.text());
+        return;
+    }
+    form->exec();
+}
+
+void TFormRecv::buildControls() {
+    MainMenu = new QMenuBar(this);
+    MainMenu->setObjectName(QStringLiteral("MainMenu"));
+    addHelpMenu(MainMenu, this, context_, kHelpContext, QStringLiteral("About"));
+    const int top = MainMenu->sizeHint().height();
+    MainMenu->setGeometry(0, 0, kWindowWidth, top);
+
+    imgLogo = new QLabel(this);
+    imgLogo->setObjectName(QStringLiteral("imgLogo"));
+    imgLogo->setPixmap(QIcon(QStringLiteral(":/images/logo.svg")).pixmap(120, 40));
+    imgLogo->setGeometry(kWindowWidth - 136, top + 6, 120, 40);
+
+    lblInformation = new QLabel(QStringLiteral("Information of measured arresters"), this);
+    lblInformation->setObjectName(QStringLiteral("lblInformation"));
+    lblInformation->setGeometry(16, top + 34, 300, 18);
+
+    StringGrid1 = new QTableView(this);
+    StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
+    StringGrid1->setModel(&session_->grid());
+    StringGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    StringGrid1->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    StringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    StringGrid1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    StringGrid1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    StringGrid1->verticalHeader()->hide();
+    StringGrid1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    StringGrid1->verticalHeader()->setDefaultSectionSize(kRowHeight);
+    StringGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    StringGrid1->horizontalHeader()->setDefaultSectionSize(kColumnWidth);
+    StringGrid1->horizontalHeader()->setHighlightSections(false);
+    StringGrid1->setCornerButtonEnabled(false);
+    StringGrid1->setWordWrap(false);
+    // Four columns fit; the serial number and the receive number lie beyond the right edge.
+    StringGrid1->setGeometry(16, top + 54, kGridWidth, 170);
+    setHelpContext(StringGrid1, kGridHelpContext);
+
+    ProgressBar1 = new QProgressBar(this);
+    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    ProgressBar1->setRange(0, ReceiveDialogue::kProgressMax);
+    ProgressBar1->setValue(0);
+    ProgressBar1->setTextVisible(false);
+    ProgressBar1->setGeometry(16, top + 232, kGridWidth, 16);
+
+    lblNote = new QLabel(QStringLiteral("Add note (optional) to selected arrester(s)"), this);
+    lblNote->setObjectName(QStringLiteral("lblNote"));
+    lblNote->setGeometry(16, top + 258, 300, 18);
+
+    txtNote = new QLineEdit(this);
+    txtNote->setObjectName(QStringLiteral("txtNote"));
+    txtNote->setMaxLength(kNoteMaxLength);
+    txtNote->setToolTip(QStringLiteral(
+        "Measurement note for resistive and total leakage current, optional and maximum 20 characters"));
+    txtNote->setGeometry(16, top + 278, 220, 24);
+
+    const auto button = [this, top](const QString& name, const QString& caption, const QString& hint, int x) {
+        auto* b = new QPushButton(caption, this);
+        b->setObjectName(name);
+        b->setAutoDefault(false);
+        if (!hint.isEmpty()) b->setToolTip(hint);
+        b->setGeometry(x, top + 318, 100, 28);
+        return b;
+    };
+    btnRequest = button(QStringLiteral("btnRequest"), QStringLiteral("Request Data"),
+                        QStringLiteral("Request data from transceiver"), 16);
+    btnSave = button(QStringLiteral("btnSave"), QStringLiteral("Save"), QStringLiteral("Save selected measurement"), 124);
+    btnClose = button(QStringLiteral("btnClose"), QStringLiteral("Close"), QString(), 232);
+
+    connect(btnRequest, &QPushButton::clicked, this, &TFormRecv::btnRequestClick);
+    connect(btnSave, &QPushButton::clicked, this, &TFormRecv::btnSaveClick);
+    connect(btnClose, &QPushButton::clicked, this, &QWidget::close);
+
+    ReceiveSession* session = session_.get();
+    connect(session, &ReceiveSession::progressChanged, ProgressBar1, &QProgressBar::setValue);
+    // The grid is hidden while the dialogue fills it.
+    connect(session, &ReceiveSession::runningChanged, StringGrid1, [this](bool running) {
+        StringGrid1->setVisible(!running);
+    });
+    connect(&session->grid(), &ReceiveGridModel::currentRowChanged, StringGrid1,
+            [this](int row) { StringGrid1->selectRow(row); });
+    StringGrid1->selectRow(0);
+
+    setFixedSize(kWindowWidth, top + 360);
+}
+
+void TFormRecv::btnRequestClick() {
+    if (session_->isRunning()) return;
+    setControlsEnabled(false);
+    session_->request();
+    // Clicks and keys held back while the dialogue ran arrive now, at disabled controls, and are
+    // dropped: a second request must be a new decision of the user.
+    QCoreApplication::processEvents();
+    setControlsEnabled(true);
+}
+
+void TFormRecv::btnSaveClick() {
+    if (session_->isRunning()) return;
+    std::vector<int> selected;
+    for (const QModelIndex& index : StringGrid1->selectionModel()->selectedRows()) selected.push_back(index.row());
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    // An engine error ends the action without a message; the rows not yet saved stay.
+    try {
+        session_->save(selected, txtNote->text());
+    } catch (const std::exception&) {
+    }
+    QApplication::restoreOverrideCursor();
+}
+
+void TFormRecv::setControlsEnabled(bool enabled) {
+    for (QWidget* w : {static_cast<QWidget*>(btnRequest), static_cast<QWidget*>(btnSave),
+                       static_cast<QWidget*>(btnClose), static_cast<QWidget*>(txtNote),
+                       static_cast<QWidget*>(MainMenu)})
+        w->setEnabled(enabled);
+}
+
+void TFormRecv::closeEvent(QCloseEvent* event) {
+    // The link is in the middle of a wait: the window stays until the dialogue has ended.
+    if (session_->isRunning()) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+void TFormRecv::reject() {
+    if (session_->isRunning()) return;
+    // Readings that were not saved are given up with the window.
+    try {
+        session_->close();
+    } catch (const std::exception& e) {
+        prompter_->error(QString::fromUtf8(e.what()));
+    }
+    QDialog::reject();
+}
+
+void TFormRecv::showEvent(QShowEvent* event) {
+    if (!centred_) {
+        centred_ = true;
+        if (const QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
+    }
+    QDialog::showEvent(event);
+}
+
+}  // namespace varnek
