@@ -9,6 +9,7 @@
 #include "transceiver/SetupTexts.h"
 #include "transceiver/SetupTransferState.h"
 #include "transceiver/ui/Setupform.h"
+#include "transceiver/ui/Setupreportform.h"
 
 #include <QAction>
 #include <QApplication>
@@ -247,6 +248,34 @@ private slots:
         QCOMPARE(h.state.entryPosition(), 0);
         QCOMPARE(form.txtCount->text(), QStringLiteral("2"));
         QVERIFY(form.btnSend->isEnabled());
+    }
+
+    void printedListOpensAsAPreviewOfTheSentRows() {
+        Harness h;
+        test::FakeTransceiver transceiver;
+        auto stream = std::make_unique<MemoryStream>();
+        transceiver.attach(*stream);
+        TFormSetup form(h.context, h.state, nullptr, std::move(stream));
+        form.ComboBox1Enter();
+        choose(form.ComboBox1, QStringLiteral("AB"));
+        choose(form.ComboBox2, QStringLiteral("T1"));
+        form.btnAddAll->click();
+        QString title;
+        std::vector<std::int64_t> ids;
+        h.prompter.answers = {Button::Yes, Button::Yes};
+        h.prompter.whileAsking = [&](const QString& text) {
+            if (text != kPrintQuestion) return;
+            QTimer::singleShot(0, [&] {
+                if (auto* report = qobject_cast<TFormSetupReport*>(QApplication::activeModalWidget())) {
+                    title = report->windowTitle();
+                    for (const auto& r : report->rows()) ids.push_back(r.id);
+                    report->close();
+                }
+            });
+        };
+        form.btnSend->click();
+        QCOMPARE(title, kReportTitle);
+        QCOMPARE(ids, (std::vector<std::int64_t>{10500001, 10500002, 10500003}));
     }
 
     void anInterruptedTransferResumesInTheNextWindow() {
