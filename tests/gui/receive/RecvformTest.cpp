@@ -1,0 +1,236 @@
+#include "transceiver/ui/Recvform.h"
+
+#include "SimProcess.h"
+
+#include "app/AppContext.h"
+#include "app/ContextHelp.h"
+#include "app/ProgramSettings.h"
+#include "db/ArresterTable.h"
+#include "db/Database.h"
+#include "transceiver/MemoryStream.h"
+#include "transceiver/ReceiveSession.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSettings>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace varnek;
+
+namespace {
+
+struct Harness {
+    QTemporaryDir dir;
+    ScriptedPrompter prompter;
+    std::vector<int> helpOpened;
+    std::unique_ptr<ProgramSettings> settings;
+    AppContext context;
+
+    Harness() {
+        context.paths = DataPaths::forDataDir(dir.path(), QStringLiteral(VARNEK_BUILD_DIR));
+        context.makePrompter = [this](QWidget*) {
+            struct Forward : Prompter {
+                Prompter& to;
+                explicit Forward(Prompter& p) : to(p) {}
+                Button ask(Kind k, const QString& t, std::vector<Button> b) override { return to.ask(k, t, b); }
+            };
+            return std::make_unique<Forward>(prompter);
+        };
+        context.openHelp = [this](QWidget*, int topic) { helpOpened.push_back(topic); };
+    }
+
+    // Settings whose transceiver port is `port`, with the shipped defaults behind them.
+    void usePort(const QString& port) {
+        settings = std::make_unique<ProgramSettings>(
+            std::make_unique<QSettings>(dir.filePath(QStringLiteral("user.ini")), QSettings::IniFormat),
+            QStringLiteral(VARNEK_BUILD_DIR "/varnek.conf"));
+        settings->setValue(ProgramSettings::kTransceiverPort, port);
+        context.settings = settings.get();
+        context.paths.manufacturerDir = QStringLiteral(VARNEK_BUILD_DIR "/manufacturerdb");
+    }
+};
+
+// Answers nothing: the adapter cannot be opened.
+std::unique_ptr<ByteStream> absentAdapter() {
+    auto stream = std::make_unique<MemoryStream>();
+    stream->setRefuseOpen(true);
+    return stream;
+}
+
+}  // namespace
+
+class RecvformTest : public QObject {
+    Q_OBJECT
+private slots:
+    void captionsHintsAndHelp();
+    void gridShowsFourColumnsAndHidesTwo();
+    void noAdapterWarnsAndLeavesOneEmptyRow();
+    void closingIsRefusedWhileTheDialogueRuns();
+    void receivesFromTheSimulatorAndSavesWithTheNote();
+};
+
+void RecvformTest::captionsHintsAndHelp() {
+    Harness h;
+    TFormRecv form(h.context, nullptr, absentAdapter());
+    QCOMPARE(form.windowTitle(), QStringLiteral("VARNEK-II Receive data from transceiver"));
+    QCOMPARE(form.lblInformation->text(), QStringLiteral("Information of measured arresters"));
+    QCOMPARE(form.lblNote->text(), QStringLiteral("Add note (optional) to selected arrester(s)"));
+    QCOMPARE(form.btnRequest->text(), QStringLiteral("Request Data"));
+    QCOMPARE(form.btnRequest->toolTip(), QStringLiteral("Request data from transceiver"));
+    QCOMPARE(form.btnSave->text(), QStringLiteral("Save"));
+    QCOMPARE(form.btnSave->toolTip(), QStringLiteral("Save selected measurement"));
+    QCOMPARE(form.btnClose->text(), QStringLiteral("Close"));
+    QCOMPARE(form.txtNote->maxLength(), 20);
+    QCOMPARE(form.txtNote->toolTip(),
+             QStringLiteral("Measurement note for resistive and total leakage current, optional and maximum 20 characters"));
+    QTest::keyClicks(form.txtNote, QStringLiteral("abcdefghijklmnopqrstuvwxyz"));
+    QCOMPARE(form.txtNote->text(), QStringLiteral("abcdefghijklmnopqrst"));
+    QCOMPARE(form.ProgressBar1->minimum(), 0);
+    QCOMPARE(form.ProgressBar1->maximum(), 400);
+
+    QCOMPARE(helpContextOf(&form), 8);
+    QCOMPARE(helpContextOf(form.StringGrid1), 6);
+    QCOMPARE(helpContextOf(form.btnSave), 8);
+    const QList<QAction*> menus = form.MainMenu->actions();
+    QCOMPARE(menus.size(), 1);
+    QCOMPARE(menus[0]->text(), QStringLiteral("&Help"));
+    const QList<QAction*> items = menus[0]->menu()->actions();
+    QCOMPARE(items.size(), 2);
+    QCOMPARE(items[0]->text(), QStringLiteral("About"));
+    QCOMPARE(items[1]->text(), QStringLiteral("&Show help"));
+    QCOMPARE(items[1]->shortcut(), QKeySequence(Qt::Key_F1));
+    items[1]->trigger();
+    QCOMPARE(h.helpOpened, std::vector<int>{8});
+}
+
+void RecvformTest::gridShowsFourColumnsAndHidesTwo() {
+    Harness h;
+    TFormRecv form(h.context, nullptr, absentAdapter());
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QTableView* grid = form.StringGrid1;
+    QCOMPARE(grid->width(), 448);
+    QCOMPARE(grid->model()->columnCount(), 6);
+    const QStringList headers{QStringLiteral("Arrester identification"), QStringLiteral("Resistive leakage"),
+                              QStringLiteral("Total leakage"), QStringLiteral("Surge Counter"), QString(), QString()};
+    for (int c = 0; c < 6; ++c) {
+        QCOMPARE(grid->model()->headerData(c, Qt::Horizontal).toString(), headers[c]);
+        QCOMPARE(grid->columnWidth(c), 110);
+    }
+    QCOMPARE(grid->verticalHeader()->defaultSectionSize(), 18);
+    QVERIFY(grid->horizontalHeader()->isVisible());
+    QCOMPARE(grid->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    QCOMPARE(grid->selectionBehavior(), QAbstractItemView::SelectRows);
+    // Columns 0 to 3 lie in view, 4 and 5 beyond its right edge.
+    const int visible = grid->viewport()->width();
+    QVERIFY(grid->columnViewportPosition(3) < visible);
+    QVERIFY(grid->columnViewportPosition(4) + 10 >= visible);
+    QCOMPARE(grid->model()->rowCount(), 1);
+}
+
+void RecvformTest::noAdapterWarnsAndLeavesOneEmptyRow() {
+    Harness h;
+    TFormRecv form(h.context, nullptr, absentAdapter());
+    form.show();
+    QTest::mouseClick(form.btnRequest, Qt::LeftButton);
+    QCOMPARE(h.prompter.asked().size(), std::size_t{1});
+    QCOMPARE(h.prompter.asked()[0].kind, Prompter::Kind::Warning);
+    QCOMPARE(h.prompter.asked()[0].text, QStringLiteral("No VARNEK-II transceiver present"));
+    QCOMPARE(form.StringGrid1->model()->rowCount(), 1);
+    for (int c = 0; c < 6; ++c) QVERIFY(form.StringGrid1->model()->index(0, c).data().toString().isEmpty());
+    QVERIFY(form.StringGrid1->isVisible());
+    QVERIFY(form.btnRequest->isEnabled());
+    QCOMPARE(form.ProgressBar1->value(), 0);
+}
+
+void RecvformTest::closingIsRefusedWhileTheDialogueRuns() {
+    Harness h;
+    auto stream = std::make_unique<MemoryStream>();
+    MemoryStream* raw = stream.get();
+    TFormRecv form(h.context, nullptr, std::move(stream));
+    form.show();
+    bool visibleAfterClose = false;
+    bool gridVisible = true;
+    raw->setResponder([&](std::span<const std::uint8_t>) {
+        form.close();
+        visibleAfterClose = form.isVisible();
+        gridVisible = form.StringGrid1->isVisible();
+        return std::vector<MemoryStream::Chunk>{{replyFrame(Bytes{'U'}, true), 0}};
+    });
+    form.btnRequestClick();
+    QVERIFY(visibleAfterClose);
+    QVERIFY(!gridVisible);
+    QVERIFY(form.StringGrid1->isVisible());
+    form.close();
+    QVERIFY(!form.isVisible());
+}
+
+void RecvformTest::receivesFromTheSimulatorAndSavesWithTheNote() {
+    varnek::test::SimProcess sim({QStringLiteral("--scenario"), QStringLiteral(VARNEK_RECEIVE_DATA_DIR "/three-sensors.json")});
+    QVERIFY(!sim.devicePath().isEmpty());
+    Harness h;
+    h.usePort(sim.devicePath());
+    {
+        auto db = db::Database::open(h.context.paths.lcmdataDir);
+        db::ArresterRecord r;
+        r.id = 10500002;
+        r.station = QStringLiteral("AB");
+        r.pos = QStringLiteral("T1");
+        r.phase = QStringLiteral("S");
+        r.staPosPha = QStringLiteral("AB__T1__S__");
+        r.type = QStringLiteral("VX-24");
+        r.mode = 3;
+        r.frequency = 50;
+        r.ratVoltage = 120;
+        r.updated = QDateTime(QDate(2020, 1, 1), QTime(0, 0));
+        db::ArresterTable(*db).insert(r);
+    }
+    TFormRecv form(h.context, nullptr);
+    form.show();
+    int highest = 0;
+    connect(form.ProgressBar1, &QProgressBar::valueChanged, [&](int v) { highest = std::max(highest, v); });
+
+    QTest::mouseClick(form.btnRequest, Qt::LeftButton);
+    QAbstractItemModel* model = form.StringGrid1->model();
+    QCOMPARE(model->rowCount(), 4);
+    QVERIFY(highest >= 40);
+    QCOMPARE(form.ProgressBar1->value(), 0);
+    // The unregistered sensors still get their rows; their readings cannot be evaluated.
+    QCOMPARE(model->index(0, 0).data().toString(), QStringLiteral("NOT RECOGNIZED"));
+    QCOMPARE(model->index(1, 0).data().toString(), QStringLiteral("AB__T1__S__"));
+    QCOMPARE(model->index(1, 1).data().toString(), QStringLiteral("OK"));
+    QCOMPARE(model->index(1, 3).data().toString(), QStringLiteral("OK"));
+    QCOMPARE(model->index(1, 5).data().toString(), QStringLiteral("2"));
+
+    h.prompter.clear();
+    form.StringGrid1->selectRow(1);
+    QTest::keyClicks(form.txtNote, QStringLiteral("window note"));
+    QTest::mouseClick(form.btnSave, Qt::LeftButton);
+    QCOMPARE(model->rowCount(), 3);
+    QCOMPARE(model->index(1, 4).data().toString(), QStringLiteral("10500003"));
+    QCOMPARE(model->index(1, 5).data().toString(), QStringLiteral("3"));
+    auto db = db::Database::open(h.context.paths.lcmdataDir);
+    QCOMPARE(db->count(db::Table::LCData), 1);
+    QCOMPARE(db->count(db::Table::Surge2), 8);
+    {
+        db::Statement q = db->prepare(QStringLiteral("SELECT Note FROM LCDATA"));
+        QVERIFY(q.step());
+        QCOMPARE(q.text(0), QStringLiteral("window note"));
+    }
+
+    form.close();
+    QCOMPARE(db->count(db::Table::Surge2Temp), 0);
+    QCOMPARE(db->count(db::Table::LCDataTemp), 0);
+}
+
+QTEST_MAIN(RecvformTest)
+#include "RecvformTest.moc"
