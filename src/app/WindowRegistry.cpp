@@ -6,6 +6,13 @@
 #ifdef HAVE_VARNEK_ADMIN_UI
 #include "admin/Arresterform.h"
 #endif
+#ifdef HAVE_VARNEK_TRANSCEIVER_UI
+#include "transceiver/SetupTransferState.h"
+#include "transceiver/ui/Recvform.h"
+#include "transceiver/ui/Setupform.h"
+#endif
+
+#include <memory>
 
 namespace varnek {
 
@@ -31,6 +38,14 @@ WindowOpener modal(const AppContext& context) {
 void registerWindows(AppContext& context) {
 #ifdef HAVE_VARNEK_ADMIN_UI
     context.windows.arrester = [&context](QWidget* owner) { admin::TFormArrester::openModal(context, owner); };
+#endif
+#ifdef HAVE_VARNEK_TRANSCEIVER_UI
+    // Where an interrupted setup transfer resumes: kept for the program's lifetime, not per window.
+    auto setupState = std::make_shared<setup::SetupTransferState>();
+    context.windows.setup = [&context, setupState](QWidget* owner) {
+        setup::TFormSetup::openModal(context, *setupState, owner);
+    };
+    context.windows.receive = [&context](QWidget* owner) { TFormRecv::openModal(context, owner); };
 #endif
     (void)context;
 }

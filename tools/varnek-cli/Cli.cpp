@@ -11,6 +11,9 @@ const std::map<QString, Command>& commands() {
         {QStringLiteral("sensors"),
          {QStringLiteral("sensors [--csv]"),
           QStringLiteral("list the registered sensors with all their fields"), sensorsCommand}},
+        {QStringLiteral("setup"),
+         {QStringLiteral("setup [--port DEVICE] SERIAL..."),
+          QStringLiteral("send the setup list of these sensors to the transceiver"), setupCommand}},
     };
     return all;
 }

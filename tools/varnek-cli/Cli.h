@@ -36,5 +36,6 @@ const std::map<QString, Command>& commands();
 int runCli(const QStringList& arguments, const QString& executableDir, QTextStream& out, QTextStream& err);
 
 int sensorsCommand(CommandEnv& env);
+int setupCommand(CommandEnv& env);
 
 }  // namespace varnek::cli
