@@ -1,0 +1,49 @@
+#pragma once
+
+#include "admin/SensorRecordRules.h"
+
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+namespace varnek {
+struct AppContext;
+}
+
+namespace varnek::admin {
+
+// The "Database" menu of the administration window: "Export", "Import" and "Merge" with their file
+// dialogs, the progress dialog of a long run and the messages. The work itself is
+// ExportOperation, ImportOperation and MergeOperation, which the command line runs too.
+class DatabaseMenu {
+public:
+    // Asks for the archive: a path, or empty when the user cancelled. `saving` for export.
+    using ArchiveChooser = std::function<QString(QWidget* owner, bool saving)>;
+
+    DatabaseMenu(QWidget* owner, const AppContext& context, Clock clock = systemClock());
+
+    // "Export": save dialog (default extension "zip"), then the archive.
+    void Export1Click();
+    // "Import": open dialog, then the replacement. The table files are replaced on disk, so the
+    // window closes its database: `closeDatabase` is called just before the first local file is
+    // touched, and `reopenDatabase` after the import ended, whatever the outcome, if and only if
+    // `closeDatabase` was called.
+    void Import1Click(const std::function<void()>& closeDatabase, const std::function<void()>& reopenDatabase);
+    // "Merge": open dialog, then the merge; the window's database stays open.
+    void Merge1Click();
+
+    // Replaces the file dialogs (tests).
+    void setArchiveChooser(ArchiveChooser chooser) { chooser_ = std::move(chooser); }
+
+    static QString chooseWithDialog(QWidget* owner, bool saving);
+
+private:
+    QWidget* owner_;
+    const AppContext& context_;
+    Clock clock_;
+    ArchiveChooser chooser_ = chooseWithDialog;
+};
+
+}  // namespace varnek::admin

@@ -1,0 +1,87 @@
+#include "admin/ImportOperation.h"
+
+#include "admin/ArchiveCheck.h"
+#include "admin/ArchiveEntries.h"
+#include "admin/ArchiveTexts.h"
+#include "admin/ImportBackups.h"
+#include "app/Prompter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
+
+namespace varnek::admin {
+
+using Outcome = ArchiveResult::Outcome;
+using Button = Prompter::Button;
+
+namespace {
+
+QString localName(db::Table t) { return QString::fromLatin1(db::tableInfo(t).fileName); }
+
+// A journal left by an interrupted change belongs to the file it sits beside: let the engine roll
+// it back before that file is moved, so the imported file never meets it. A file the engine cannot
+// open is moved aside as it is.
+void settleJournal(const QString& path) {
+    if (!QFileInfo::exists(path) || !QFileInfo::exists(path + QStringLiteral("-journal"))) return;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK)
+        sqlite3_exec(db, "SELECT COUNT(*) FROM sqlite_schema", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+}
+
+}  // namespace
+
+ArchiveResult ImportOperation::run(const QString& archivePath, Prompter& prompter, const ArchiveProgress& progress,
+                                   const std::function<void()>& releaseDatabase) const {
+    if (prompter.ask(Prompter::Kind::Confirmation, texts::kOverwriteQuestion, {Button::Ok, Button::Cancel}) != Button::Ok)
+        return {Outcome::Cancelled, {}, {}};
+    const auto fail = [&](Outcome outcome, const QString& message, const QString& reason) {
+        const QString text = texts::withReason(message, reason);
+        prompter.error(text);
+        return ArchiveResult{outcome, text, {}};
+    };
+
+    const ProgressSpan whole(progress);
+    whole.report(0);
+    const QDir dir(lcmdataDir_);
+    if (!QDir().mkpath(lcmdataDir_))
+        return fail(Outcome::Failed, texts::kImportFileError, QStringLiteral("%1 cannot be created.").arg(lcmdataDir_));
+    // Unpacked beside the database, so each file reaches its place by a rename.
+    QTemporaryDir unpacked(dir.filePath(QStringLiteral(".import-XXXXXX")));
+    if (!unpacked.isValid()) return fail(Outcome::Failed, texts::kImportFileError, unpacked.errorString());
+    const QString problem = ArchiveCheck::unpack(archivePath, unpacked.path(), whole.part(0, 0.95));
+    if (!problem.isEmpty()) return fail(Outcome::Refused, texts::kImportErroneous, problem);
+
+    if (releaseDatabase) releaseDatabase();
+    ImportBackups backups(lcmdataDir_, clock_);
+    for (db::Table t : archivedTables()) {
+        settleJournal(dir.filePath(localName(t)));
+        if (!backups.moveAside(localName(t))) {
+            backups.restore();
+            return fail(Outcome::Failed, texts::kImportFileError,
+                        QStringLiteral("%1 cannot be moved to its backup name.").arg(localName(t)));
+        }
+    }
+    whole.report(0.97);
+    QStringList placed;
+    for (db::Table t : archivedTables()) {
+        const QString target = dir.filePath(localName(t));
+        if (!QFile::rename(QDir(unpacked.path()).filePath(entryName(t)), target)) {
+            for (const QString& p : placed) QFile::remove(p);
+            const QStringList lost = backups.restore();
+            QString reason = QStringLiteral("%1 cannot be put in place.").arg(localName(t));
+            if (!lost.isEmpty())
+                reason += QStringLiteral(" The backups of %1 could not be renamed back.").arg(lost.join(QStringLiteral(", ")));
+            return fail(Outcome::Failed, texts::kImportFileError, reason);
+        }
+        placed << target;
+    }
+    whole.report(1);
+    return {Outcome::Done, {}, backups.made()};
+}
+
+}  // namespace varnek::admin

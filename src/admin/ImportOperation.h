@@ -1,0 +1,41 @@
+#pragma once
+
+#include "admin/ArchiveProgress.h"
+#include "admin/ArchiveResult.h"
+#include "admin/SensorRecordRules.h"
+
+#include <QString>
+
+#include <functional>
+
+namespace varnek {
+class Prompter;
+}
+
+namespace varnek::admin {
+
+// "Import" of the Database menu: the database directory's stations, sensors and measurements
+// replaced by those of an export archive, the replaced files kept as dated ".BAK" backups.
+//
+// After "Overwrite existing database?" the whole archive is unpacked into a temporary directory
+// inside the database directory and checked (ArchiveCheck); a refused archive leaves every local
+// file as it was. Only then are the local tables moved to their backup names and the unpacked
+// ones renamed into place. When that fails half way, the backups are put back, so the directory
+// never holds a half-replaced database. The companions are checked, not stored: the tables keep
+// their keys, rules and blobs inside their own files.
+class ImportOperation {
+public:
+    ImportOperation(QString lcmdataDir, Clock clock) : lcmdataDir_(std::move(lcmdataDir)), clock_(std::move(clock)) {}
+
+    // `releaseDatabase` is called once the archive has passed its check, before any local file is
+    // touched: the caller closes every connection it holds on the database then, and opens it
+    // again after run() has returned. It is not called when nothing is replaced.
+    ArchiveResult run(const QString& archivePath, Prompter& prompter, const ArchiveProgress& progress = {},
+                      const std::function<void()>& releaseDatabase = {}) const;
+
+private:
+    QString lcmdataDir_;
+    Clock clock_;
+};
+
+}  // namespace varnek::admin

@@ -1,0 +1,96 @@
+#include "admin/MergeOperation.h"
+
+#include "admin/ArchiveCheck.h"
+#include "admin/ArchiveEntries.h"
+#include "admin/ArchiveTexts.h"
+#include "app/Prompter.h"
+#include "db/Database.h"
+#include "db/DbError.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+namespace varnek::admin {
+
+using Outcome = ArchiveResult::Outcome;
+using Button = Prompter::Button;
+
+namespace {
+
+constexpr db::Table kMerged[] = {db::Table::Surge2, db::Table::LCData, db::Table::TotalLeakage};
+
+// Removes the IMPORT_ files however the merge ends.
+class ImportFiles {
+public:
+    explicit ImportFiles(const QDir& dir) {
+        for (db::Table t : kMerged) paths_ << dir.filePath(MergeInserts::importFileName(entryName(t)));
+    }
+    ~ImportFiles() { clear(); }
+    ImportFiles(const ImportFiles&) = delete;
+    ImportFiles& operator=(const ImportFiles&) = delete;
+
+    void clear() const {
+        for (const QString& p : paths_) {
+            QFile::remove(p);
+            QFile::remove(p + QStringLiteral("-journal"));
+        }
+    }
+    bool cleared() const {
+        for (const QString& p : paths_)
+            if (QFileInfo::exists(p)) return false;
+        return true;
+    }
+
+private:
+    QStringList paths_;
+};
+
+}  // namespace
+
+ArchiveResult MergeOperation::run(const QString& archivePath, Prompter& prompter, const ArchiveProgress& progress) const {
+    counts_ = {};
+    if (prompter.ask(Prompter::Kind::Confirmation, texts::kMergeQuestion, {Button::Ok, Button::Cancel}) != Button::Ok)
+        return {Outcome::Cancelled, {}, {}};
+    const auto fail = [&](Outcome outcome, const QString& text) {
+        prompter.error(text);
+        return ArchiveResult{outcome, text, {}};
+    };
+
+    const ProgressSpan whole(progress);
+    whole.report(0);
+    try {
+        // The local tables and their indexes exist before anything is inserted into them.
+        db::Database::open(lcmdataDir_);
+    } catch (const db::DbError& e) {
+        return fail(Outcome::Failed, e.text());
+    }
+    const QDir dir(lcmdataDir_);
+    QTemporaryDir unpacked(dir.filePath(QStringLiteral(".merge-XXXXXX")));
+    if (!unpacked.isValid()) return fail(Outcome::Failed, texts::withReason(texts::kMergeFileError, unpacked.errorString()));
+    const QString problem = ArchiveCheck::unpack(archivePath, unpacked.path(), whole.part(0, 0.45));
+    if (!problem.isEmpty()) return fail(Outcome::Refused, texts::withReason(texts::kMergeErroneous, problem));
+
+    ImportFiles importFiles(dir);
+    importFiles.clear();
+    if (!importFiles.cleared())
+        return fail(Outcome::Failed, texts::withReason(texts::kMergeFileError, QStringLiteral("An older IMPORT_ file cannot be removed.")));
+    for (db::Table t : kMerged) {
+        const QString name = entryName(t);
+        if (!QFile::rename(QDir(unpacked.path()).filePath(name), dir.filePath(MergeInserts::importFileName(name))))
+            return fail(Outcome::Failed, texts::withReason(texts::kMergeFileError,
+                                                           QStringLiteral("%1 cannot be put in place.").arg(name)));
+    }
+
+    try {
+        MergeInserts inserts(lcmdataDir_);
+        counts_ = inserts.run(whole.part(0.45, 1));
+    } catch (const db::DbError& e) {
+        return fail(Outcome::Failed, e.text());
+    }
+    whole.report(1);
+    return {Outcome::Done, {}, {}};
+}
+
+}  // namespace varnek::admin

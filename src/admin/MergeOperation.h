@@ -1,0 +1,43 @@
+#pragma once
+
+#include "admin/ArchiveProgress.h"
+#include "admin/ArchiveResult.h"
+#include "admin/MergeInserts.h"
+
+#include <QString>
+
+namespace varnek {
+class Prompter;
+}
+
+namespace varnek::admin {
+
+// "Merge" of the Database menu: the measurements of an export archive added to the database
+// directory, skipping those already present. A surge is present when a local surge has the same
+// date, sensor and sequence number; a resistive or total reading when a local reading of its kind
+// has the same date and sensor (the local one stays, even with other values). Readings of
+// sensors not registered locally are added too. The local stations, sensors and last surges are
+// not touched.
+//
+// After "Merge with existing database?" the whole archive is unpacked into a temporary directory
+// inside the database directory and checked (ArchiveCheck). Its three measurement tables are
+// renamed to IMPORT_lcdata.DB, IMPORT_surge2.DB and IMPORT_TotalLeakage.DB beside the local
+// tables (an older IMPORT_ file left there is replaced) and the three inserts run in one
+// transaction (MergeInserts): a failing insert leaves every table as it was. The IMPORT_ files
+// and the unpacked files are removed however the merge ends. The connection the window holds may
+// stay open.
+class MergeOperation {
+public:
+    explicit MergeOperation(QString lcmdataDir) : lcmdataDir_(std::move(lcmdataDir)) {}
+
+    ArchiveResult run(const QString& archivePath, Prompter& prompter, const ArchiveProgress& progress = {}) const;
+
+    // What the last successful run added.
+    const MergeCounts& counts() const { return counts_; }
+
+private:
+    QString lcmdataDir_;
+    mutable MergeCounts counts_;
+};
+
+}  // namespace varnek::admin
