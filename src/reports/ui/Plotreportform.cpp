@@ -1,20 +1,93 @@
 #include "reports/ui/Plotreportform.h"
 
-#include <QPagedPaintDevice>
-#include <QWidget>
+#include "reports/MeasurementReportContent.h"
+#include "reports/ui/BandPrinter.h"
+#include "reports/ui/ReportPainter.h"
+#include "reports/ui/ReportPreview.h"
+
+#include <QImage>
+#include <QPrinter>
 
 namespace varnek::reports {
 
-TReportPlotForm::TReportPlotForm(QWidget* owner, MeasurementReportInput input) : owner_(owner), input_(std::move(input)) {}
+namespace {
 
-QString TReportPlotForm::title() const { return {}; }
+using Style = ReportPainter::Style;
 
-QPageLayout TReportPlotForm::pageLayout() {
-    return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
+constexpr double kHeaderHeight = 119.3;
+constexpr double kDetailHeight = 137.8;
+constexpr double kFooterHeight = 21.2;
+constexpr double kArresterRowTops[] = {18.5, 24.1, 30.4, 36.0, 41.5, 47.1, 52.7, 58.2};
+// Label and value tops of the measurement rows; three values sit a little lower than their labels.
+constexpr double kValueLabelTops[] = {65.6, 72.0, 78.3, 84.7, 91.0, 97.4};
+constexpr double kValueTops[] = {65.6, 72.0, 78.3, 85.7, 92.1, 98.4};
+constexpr double kValueLeft = 131.2;
+constexpr double kPictureWidth = 79.4;
+constexpr double kPictureHeight = 63.5;
+
+void header(ReportPainter& p, const MeasurementReportContent& c) {
+    p.text(0, 1.6, c.title, Style::Title);
+    p.text(0, 11.6, QStringLiteral("Station:"), Style::Bold);
+    p.text(14.8, 11.6, c.arrester.station);
+    p.text(50.8, 11.6, QStringLiteral("Position:"), Style::Bold);
+    p.text(67.7, 11.6, c.arrester.pos);
+    p.text(103.7, 11.6, QStringLiteral("Phase:"), Style::Bold);
+    p.text(117.7, 11.6, c.arrester.phase);
+    for (std::size_t i = 0; i < c.arrester.rows.size(); ++i) {
+        p.text(0, kArresterRowTops[i], c.arrester.rows[i].label, Style::Bold);
+        p.text(c.arresterValuesAtMm, kArresterRowTops[i], c.arrester.rows[i].value);
+    }
+    for (std::size_t i = 0; i < c.values.size(); ++i) {
+        p.text(0, kValueLabelTops[i], c.values[i].label, Style::Bold);
+        p.text(kValueLeft, kValueTops[i], c.values[i].value);
+    }
+    p.text(0, 103.7, QStringLiteral("Note"), Style::Bold);
+    p.text(0, 109.0, c.note);
 }
 
-void TReportPlotForm::render(QPagedPaintDevice*) {}
-void TReportPlotForm::preview() {}
-void TReportPlotForm::print() {}
+}  // namespace
+
+TReportPlotForm::TReportPlotForm(QWidget* owner, MeasurementReportInput input)
+    : owner_(owner), input_(std::move(input)) {}
+
+QString TReportPlotForm::title() const { return measurementReportContent(input_).title; }
+
+QPageLayout TReportPlotForm::pageLayout() {
+    return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(10, 10, 10, 10),
+                       QPageLayout::Millimeter);
+}
+
+void TReportPlotForm::render(QPagedPaintDevice* device) {
+    const MeasurementReportContent c = measurementReportContent(input_);
+    const QImage total(c.totalPicture);
+    const QImage probe(c.probePicture);
+    ReportPainter p(device);
+    if (!p.isActive()) return;
+    Bands bands;
+    bands.headerHeight = kHeaderHeight;
+    bands.detailHeight = kDetailHeight;
+    bands.footerHeight = kFooterHeight;
+    bands.details = 1;
+    bands.header = [&](int) { header(p, c); };
+    bands.detail = [&](int) {
+        p.image(2.1, 21.2, kPictureWidth, kPictureHeight, total);
+        p.image(108.0, 21.2, kPictureWidth, kPictureHeight, probe);
+    };
+    bands.footer = [&] { p.logo(158.8, 4.2, 27.8, 15.3); };
+    printBands(p, bands);
+}
+
+void TReportPlotForm::preview() {
+    ReportPreview dialog(owner_, title(), pageLayout(), [this](QPagedPaintDevice* d) { render(d); });
+    dialog.exec();
+}
+
+void TReportPlotForm::print() {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageLayout(pageLayout());
+    printer.setDocName(title());
+    printer.setCopyCount(1);
+    render(&printer);
+}
 
 }  // namespace varnek::reports

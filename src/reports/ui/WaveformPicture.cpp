@@ -1,0 +1,61 @@
+#include "reports/ui/WaveformPicture.h"
+
+#include <QChart>
+#include <QGraphicsScene>
+#include <QLineSeries>
+#include <QPainter>
+#include <QValueAxis>
+
+#include <algorithm>
+
+namespace varnek::reports {
+
+QImage waveformPicture(const std::array<float, kSamplesPerChannel>& samples, QSize size) {
+    auto* chart = new QChart;
+    chart->setBackgroundBrush(Qt::white);
+    chart->setBackgroundRoundness(0);
+    chart->setDropShadowEnabled(false);
+    chart->legend()->hide();
+    chart->setAnimationOptions(QChart::NoAnimation);
+
+    auto* series = new QLineSeries;
+    series->setPen(QPen(Qt::red, 1));
+    for (int i = 0; i < kSamplesPerChannel; ++i) series->append(i, samples[i]);
+    chart->addSeries(series);
+
+    auto* x = new QValueAxis;
+    auto* y = new QValueAxis;
+    x->setRange(0, kSamplesPerChannel - 1);
+    const auto [low, high] = std::minmax_element(samples.begin(), samples.end());
+    const double margin = *high > *low ? 0.0 : 1.0;  // a flat line still needs a range
+    y->setRange(*low - margin, *high + margin);
+    for (QValueAxis* axis : {x, y}) {
+        axis->setLabelsVisible(false);
+        axis->setGridLineVisible(false);
+        axis->setMinorGridLineVisible(false);
+        axis->setLinePen(QPen(Qt::black, 1));
+    }
+    chart->addAxis(x, Qt::AlignBottom);
+    chart->addAxis(y, Qt::AlignLeft);
+    series->attachAxis(x);
+    series->attachAxis(y);
+
+    QGraphicsScene scene;
+    scene.addItem(chart);  // the scene owns the chart from here on
+    chart->setGeometry(QRectF(QPointF(0, 0), QSizeF(size)));
+    chart->setPlotArea(QRectF(size.width() * 0.05, size.height() * 0.05, size.width() * 0.9, size.height() * 0.9));
+
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    scene.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)), QRectF(QPointF(0, 0), QSizeF(size)));
+    painter.end();
+    return image;
+}
+
+bool saveWaveformPicture(const std::array<float, kSamplesPerChannel>& samples, QSize size, const QString& path) {
+    return waveformPicture(samples, size).save(path, "BMP");
+}
+
+}  // namespace varnek::reports
