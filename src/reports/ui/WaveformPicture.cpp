@@ -1,6 +1,8 @@
 #include "reports/ui/WaveformPicture.h"
 
 #include <QChart>
+#include <QCoreApplication>
+#include <QGraphicsLayout>
 #include <QGraphicsScene>
 #include <QLineSeries>
 #include <QPainter>
@@ -43,7 +45,13 @@ QImage waveformPicture(const std::array<float, kSamplesPerChannel>& samples, QSi
     QGraphicsScene scene;
     scene.addItem(chart);  // the scene owns the chart from here on
     chart->setGeometry(QRectF(QPointF(0, 0), QSizeF(size)));
-    chart->setPlotArea(QRectF(size.width() * 0.05, size.height() * 0.05, size.width() * 0.9, size.height() * 0.9));
+    // The plot area spans 5 % to 95 % of the picture in each direction: the margins make room
+    // for nothing else, since the axes carry no labels.
+    chart->layout()->setContentsMargins(0, 0, 0, 0);
+    chart->setMargins(QMargins(size.width() / 20, size.height() / 20, size.width() / 20, size.height() / 20));
+    // The chart lays itself out lazily; a chart that is never shown must be told to do it now.
+    chart->layout()->activate();
+    QCoreApplication::processEvents();
 
     QImage image(size, QImage::Format_RGB32);
     image.fill(Qt::white);

@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QPagedPaintDevice>
@@ -89,6 +90,10 @@ private slots:
         QCOMPARE(files->texts.total1, QStringLiteral("10.0 mApeak"));
         QCOMPARE(files->texts.total3, QStringLiteral("10.0 %"));
 
+        // To look at the pictures: VARNEK_REPORT_PDF_DIR=/some/dir keeps a copy of each.
+        const QString keep = qEnvironmentVariable("VARNEK_REPORT_PDF_DIR");
+        for (const QString& path : {files->picture1Path, files->picture3Path})
+            if (!keep.isEmpty()) QFile::copy(path, QDir(keep).filePath(QFileInfo(path).fileName()));
         const QImage current(files->picture1Path, "BMP");
         const QImage probe(files->picture3Path, "BMP");
         QCOMPARE(current.size(), QSize(289, 145));
