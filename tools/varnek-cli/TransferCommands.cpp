@@ -1,0 +1,67 @@
+// export, import and merge: the Database menu of the administration window on the command line.
+// Every question is answered yes; a refusal or failure prints the window's message on standard
+// error and exits with 1.
+#include "Cli.h"
+
+#include "admin/ExportOperation.h"
+#include "admin/ImportOperation.h"
+#include "admin/MergeOperation.h"
+#include "app/Prompter.h"
+
+namespace varnek::cli {
+
+namespace {
+
+// The one argument every transfer command takes; false (usage printed) when it is not there.
+bool archiveArgument(CommandEnv& env, const char* command, QString& archive) {
+    if (env.args.size() == 1 && !env.args.front().startsWith(QStringLiteral("--"))) {
+        archive = env.args.front();
+        return true;
+    }
+    env.err << "usage: varnek-cli [--data-dir DIR] " << command << " ARCHIVE\n";
+    return false;
+}
+
+ScriptedPrompter sayingYes() { return ScriptedPrompter({}, Prompter::Button::Ok); }
+
+int failed(CommandEnv& env, const admin::ArchiveResult& result) {
+    env.err << result.message << '\n';
+    return kFailed;
+}
+
+}  // namespace
+
+int exportCommand(CommandEnv& env) {
+    QString archive;
+    if (!archiveArgument(env, "export", archive)) return kUsage;
+    ScriptedPrompter prompter = sayingYes();
+    const admin::ArchiveResult result = admin::ExportOperation(env.paths.lcmdataDir).run(archive, prompter);
+    if (!result.done()) return failed(env, result);
+    env.out << result.message << '\n';
+    return kOk;
+}
+
+int importCommand(CommandEnv& env) {
+    QString archive;
+    if (!archiveArgument(env, "import", archive)) return kUsage;
+    ScriptedPrompter prompter = sayingYes();
+    const admin::ArchiveResult result =
+        admin::ImportOperation(env.paths.lcmdataDir, admin::systemClock()).run(archive, prompter);
+    if (!result.done()) return failed(env, result);
+    for (const QString& backup : result.files) env.out << "kept " << backup << '\n';
+    return kOk;
+}
+
+int mergeCommand(CommandEnv& env) {
+    QString archive;
+    if (!archiveArgument(env, "merge", archive)) return kUsage;
+    ScriptedPrompter prompter = sayingYes();
+    admin::MergeOperation merge(env.paths.lcmdataDir);
+    const admin::ArchiveResult result = merge.run(archive, prompter);
+    if (!result.done()) return failed(env, result);
+    env.out << "added " << merge.counts().surges << " surge(s), " << merge.counts().resistive
+            << " resistive reading(s), " << merge.counts().total << " total leakage reading(s)\n";
+    return kOk;
+}
+
+}  // namespace varnek::cli
