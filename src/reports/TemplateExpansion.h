@@ -7,8 +7,9 @@
 
 namespace varnek::reports {
 
-// Answers one tag: gets the tag name as written (compare it case-insensitively) and the text
-// after it up to ">" (blanks included, usually empty); returns the replacement.
+// Answers one tag: gets the tag name as written (compare it case-insensitively) and the
+// parameters after it up to ">" without the surrounding blanks (usually empty); returns the
+// replacement.
 using TagHandler = std::function<QString(const QString& name, const QString& params)>;
 
 // The document text of a template: every line followed by CR LF, the last one included.
