@@ -1,0 +1,54 @@
+#pragma once
+
+#include "mail/MailSettings.h"
+
+#include <QSettings>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace varnek::mail {
+
+// The mail settings of the current user: organisation "OZR_VUD", application "MailSettings" in
+// the user scope (the registry key Software\OZR_VUD\MailSettings of the current user on Windows,
+// the file OZR_VUD/MailSettings.conf in the user's configuration directory elsewhere).
+//
+// The program never creates the store: it is set up at installation or by hand. Reading a store
+// that is not there gives nothing, and writing to it writes nothing.
+class MailSettingsStore {
+public:
+    using Opener = std::function<std::unique_ptr<QSettings>()>;
+
+    // `open` gives the settings object; whether the store exists is judged from it.
+    explicit MailSettingsStore(Opener open);
+
+    // The real store of the current user.
+    static MailSettingsStore forUser();
+    // A store held in the settings file `path` (ini format), for tests and tools.
+    static MailSettingsStore atFile(const QString& path);
+
+    bool exists() const;
+
+    // All six values, a missing value read as empty text; nothing when the store is missing.
+    std::optional<MailSettings> load() const;
+
+    // Writes every value but the subject. False, and nothing written, when the store is missing
+    // or could not be written.
+    bool save(const MailSettings& settings) const;
+
+    static inline const QString kFromAddress = QStringLiteral("FromAddress");
+    static inline const QString kFromName = QStringLiteral("FromName");
+    static inline const QString kToAddress = QStringLiteral("ToAddress");
+    static inline const QString kMailServer = QStringLiteral("MailServer");
+    static inline const QString kUid = QStringLiteral("UID");
+    static inline const QString kSubject = QStringLiteral("Subject");
+
+private:
+    static bool existsFor(const QSettings& settings);
+
+    Opener open_;
+};
+
+}  // namespace varnek::mail

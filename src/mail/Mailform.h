@@ -1,0 +1,76 @@
+#pragma once
+
+#include "mail/MailComponent.h"
+#include "mail/MailSettingsStore.h"
+#include "mail/SmtpOptions.h"
+
+#include <QDialog>
+#include <QString>
+
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+
+namespace varnek {
+struct AppContext;
+}
+
+namespace varnek::mail {
+
+// The mail window: mail settings on the left, the running log of the mail component on the
+// right, and the message text below. Not modal; "Close" only hides it, and it goes when its
+// owner goes.
+class TMailSetupForm : public QDialog {
+    Q_OBJECT
+public:
+    // `reportFile` is always attached; the two pictures when they can be read at sending time.
+    TMailSetupForm(QWidget* owner, const AppContext& context, MailSettingsStore store, QString reportFile,
+                   QString picture1, QString picture2, SmtpOptions options = {});
+
+    // The log lines, oldest first.
+    QStringList logLines() const;
+    MailComponent& component() { return mail_; }
+    // What each send attaches: the report, then the two pictures.
+    QStringList attachmentFiles() const { return {reportFile_, picture1_, picture2_}; }
+    // The subject of the next message: the one last loaded, empty when none was.
+    const QString& subject() const { return subject_; }
+
+    QLineEdit* txtHost = nullptr;
+    QLineEdit* txtUserId = nullptr;
+    QLineEdit* txtFromAddress = nullptr;
+    QLineEdit* txtFromName = nullptr;
+    QLineEdit* txtToAddress = nullptr;
+    QPushButton* btnSave = nullptr;
+    QPushButton* btnLoad = nullptr;
+    QListWidget* lstLog = nullptr;
+    QPushButton* btnConnect = nullptr;
+    QPushButton* btnSend = nullptr;
+    QLineEdit* txtBody = nullptr;
+    QPushButton* btnClose = nullptr;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void btnLoadClick();
+    void btnSaveClick();
+    void btnConnectClick();
+    void btnSendClick();
+    void btnCloseClick();
+    void mailEvent(MailEvent event);
+    void mailError(const QString& text);
+    void mailStateChanged(MailState state);
+    void appendLog(const QString& line);
+
+    void buildLayout();
+
+    MailSettingsStore store_;
+    QString reportFile_;
+    QString picture1_;
+    QString picture2_;
+    QString subject_;
+    MailComponent mail_;
+    bool placed_ = false;
+};
+
+}  // namespace varnek::mail

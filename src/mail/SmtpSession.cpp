@@ -1,0 +1,256 @@
+// The SMTP conversation of the mail window (RFC 5321): one connection, any number of messages.
+//
+//   connect    C: <TCP connect to Host, port 25>
+//              S: 220 <greeting>                 no greeting within the time-out: failed
+//              C: EHLO <user id>                 HELO <user id> when EHLO is refused
+//              S: 250 <server name and extensions>
+//   each send  C: RSET                           from the second message on the connection
+//              C: MAIL FROM:<from address>
+//              C: RCPT TO:<address>              one per address in "to address"
+//              C: DATA
+//              S: 354
+//              C: <message, lines starting "." doubled> CR LF "." CR LF
+//              S: 250                            anything else: the send failed
+//   disconnect C: QUIT                           the answer is not awaited
+//
+// Pipelining is used when the server offers it. No TLS and no authentication: the program
+// talks to the site's own relay. The message itself is laid out by composeMail.
+#include "mail/SmtpSession.h"
+
+#include "mail/FieldCheck.h"
+#include "mail/HeloNameHandler.h"
+#include "mail/MailTimeout.h"
+#include "mail/MailTracer.h"
+#include "mail/MessageComposer.h"
+
+#include <QStringList>
+#include <QTimer>
+
+#include <optional>
+
+#include <vmime/net/smtp/SMTPExceptions.hpp>
+#include <vmime/net/smtp/SMTPTransport.hpp>
+#include <vmime/vmime.hpp>
+
+#ifdef Q_OS_WIN
+#include <ws2tcpip.h>
+#else
+#include <netdb.h>
+#include <sys/socket.h>
+#endif
+
+namespace varnek::mail {
+
+namespace {
+
+// An error as one log line: the client's text, the server's answer, and what caused it.
+QString describe(const std::exception& e) {
+    QStringList parts{QString::fromStdString(e.what())};
+    if (const auto* v = dynamic_cast<const vmime::exception*>(&e)) {
+        if (const auto* c = dynamic_cast<const vmime::exceptions::command_error*>(v))
+            parts << QString::fromStdString(c->response());
+        if (const auto* g = dynamic_cast<const vmime::exceptions::connection_greeting_error*>(v))
+            parts << QString::fromStdString(g->response());
+        for (const vmime::exception* o = v->other(); o; o = o->other()) parts << QString::fromStdString(o->what());
+    }
+    QStringList kept;
+    for (QString p : parts) {
+        p = p.simplified();
+        while (p.endsWith(QLatin1Char('.'))) p.chop(1);
+        if (!p.isEmpty()) kept << p;
+    }
+    return kept.join(QStringLiteral(": "));
+}
+
+// Resolves the host name before the client does, so that a name no one knows can be told from
+// a server that does not answer. Gives the reason when it fails.
+std::optional<QString> resolve(const QString& host) {
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    const QByteArray name = host.toUtf8();
+    const int rc = name.isEmpty() ? EAI_NONAME : ::getaddrinfo(name.constData(), nullptr, &hints, &found);
+    if (found) ::freeaddrinfo(found);
+    if (rc == 0) return std::nullopt;
+    return QStringLiteral("Cannot resolve host \"%1\": %2").arg(host, QString::fromLocal8Bit(::gai_strerror(rc)));
+}
+
+bool isAuthenticationRefusal(int status) { return status == 530 || status == 535; }
+
+}  // namespace
+
+struct SmtpSession::Connection {
+    std::shared_ptr<vmime::net::session> session;
+    std::shared_ptr<vmime::net::transport> transport;
+    std::shared_ptr<MailTracerFactory> tracer;
+
+    ~Connection() {
+        try {
+            if (transport && transport->isConnected()) transport->disconnect();
+        } catch (const std::exception&) {
+            // The connection is gone either way.
+        }
+    }
+};
+
+SmtpSession::SmtpSession(SmtpOptions options, std::shared_ptr<const std::atomic_bool> cancelled)
+    : options_(options), cancelled_(std::move(cancelled)) {
+    HeloNameHandler::install();
+    idleTimer_ = new QTimer(this);
+    idleTimer_->setInterval(options_.idleCheck);
+    connect(idleTimer_, &QTimer::timeout, this, &SmtpSession::checkIdle);
+}
+
+SmtpSession::~SmtpSession() = default;
+
+bool SmtpSession::isConnected() const {
+    try {
+        return connection_ && connection_->transport->isConnected();
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+void SmtpSession::open(const QString& host, const QString& heloName) {
+    if (isConnected()) return;
+    connection_.reset();
+
+    const auto finish = [this](const QString& why) {
+        connection_.reset();
+        emit error(why);
+        emit stateChanged(MailState::Disconnected);
+    };
+
+    if (const auto refusal = refuseLineBreaks({{QStringLiteral("Host"), host}, {QStringLiteral("user id"), heloName}}))
+        return finish(*refusal);
+
+    if (const auto why = resolve(host)) {
+        emit event(MailEvent::InvalidHost);
+        return finish(*why);
+    }
+    emit event(MailEvent::HostResolved);
+
+    HeloNameHandler::announceOnThisThread(heloName.toStdString());
+    auto c = std::make_unique<Connection>();
+    try {
+        c->session = vmime::net::session::create();
+        c->transport = c->session->getTransport("smtp");
+        c->transport->setProperty("server.address", host.toStdString());
+        c->transport->setProperty("server.port", static_cast<vmime::port_t>(options_.port));
+        c->transport->setProperty("options.need-authentication", false);
+        c->transport->setProperty("connection.tls", false);
+        c->transport->setTimeoutHandlerFactory(std::make_shared<MailTimeoutFactory>(options_.timeout, cancelled_));
+        c->tracer = std::make_shared<MailTracerFactory>([this](MailEvent e) { emit event(e); });
+        c->transport->setTracerFactory(c->tracer);
+        c->transport->connect();
+    } catch (const vmime::exceptions::connection_greeting_error& e) {
+        // The server answered but would not have us: not a failed connection.
+        return finish(describe(e));
+    } catch (const std::exception& e) {
+        emit event(MailEvent::ConnectionFailed);
+        return finish(describe(e));
+    }
+    connection_ = std::move(c);
+    idleTimer_->start();
+    emit event(MailEvent::Connected);
+    emit stateChanged(MailState::Connected);
+}
+
+void SmtpSession::close() {
+    if (!connection_) return;
+    idleTimer_->stop();
+    try {
+        if (connection_->transport->isConnected()) connection_->transport->disconnect();
+    } catch (const std::exception& e) {
+        emit error(describe(e));
+    }
+    connection_.reset();
+    emit event(MailEvent::Disconnected);
+    emit stateChanged(MailState::Disconnected);
+}
+
+void SmtpSession::lose() {
+    idleTimer_->stop();
+    connection_.reset();
+    emit event(MailEvent::Disconnected);
+    emit stateChanged(MailState::Disconnected);
+}
+
+void SmtpSession::checkIdle() {
+    if (!connection_) return;
+    try {
+        auto smtp = std::dynamic_pointer_cast<vmime::net::smtp::SMTPTransport>(connection_->transport);
+        if (!smtp || !smtp->isConnected()) return lose();
+        const auto link = smtp->getConnection();
+        if (const auto timeout = link->getTimeoutHandler()) timeout->resetTimeOut();
+        // Between commands a server speaks only to say that it is closing (421).
+        if (link->getSocket()->waitForRead(0)) return lose();
+    } catch (const std::exception&) {
+        lose();
+    }
+}
+
+void SmtpSession::send(const OutgoingMail& mail) {
+    if (!isConnected()) {
+        emit event(MailEvent::ConnectionRequired);
+        emit error(QStringLiteral("Not connected to a mail server"));
+        return;
+    }
+    if (const auto refusal = refuseLineBreaks({{QStringLiteral("from address"), mail.fromAddress},
+                                               {QStringLiteral("from name"), mail.fromName},
+                                               {QStringLiteral("to address"), mail.toAddress},
+                                               {QStringLiteral("subject"), mail.subject}})) {
+        emit error(*refusal);
+        return;
+    }
+
+    const ComposedMail composed = composeMail(mail);
+    if (composed.outcome == ComposedMail::Outcome::HeaderIncomplete) {
+        emit event(MailEvent::HeaderIncomplete);
+        emit error(composed.error);
+        return;
+    }
+    emit event(MailEvent::EncodeStart);
+    if (composed.outcome == ComposedMail::Outcome::AttachmentNotFound) {
+        emit event(MailEvent::AttachmentNotFound);
+        emit error(composed.error);
+        return;
+    }
+    emit event(MailEvent::EncodeEnd);
+
+    vmime::mailboxList recipients;
+    for (const QString& address : composed.recipients)
+        recipients.appendMailbox(vmime::make_shared<vmime::mailbox>(vmime::emailAddress(address.toStdString())));
+    const vmime::mailbox expeditor(vmime::emailAddress(composed.envelopeFrom.toStdString()));
+    const std::string data = composed.data.toStdString();
+    vmime::utility::inputStreamStringAdapter input(data);
+
+    emit event(MailEvent::SendStart);
+    connection_->tracer->setReporting(true);
+    bool keep = true;
+    try {
+        connection_->transport->send(expeditor, recipients, input, data.size());
+        connection_->tracer->setReporting(false);
+        emit event(MailEvent::Success);
+        return;
+    } catch (const vmime::net::smtp::SMTPCommandError& e) {
+        // A refusal leaves the conversation in order; the next send starts with RSET.
+        connection_->tracer->setReporting(false);
+        if (QString::fromStdString(e.command()).startsWith(QLatin1String("RCPT"), Qt::CaseInsensitive))
+            emit event(MailEvent::RecipientNotFound);
+        else if (isAuthenticationRefusal(e.statusCode()))
+            emit event(MailEvent::AuthenticationFailed);
+        emit event(MailEvent::Failure);
+        emit error(describe(e));
+    } catch (const std::exception& e) {
+        // Time-out or broken line: where the conversation stands is unknown, so it ends here.
+        connection_->tracer->setReporting(false);
+        emit event(MailEvent::Failure);
+        emit error(describe(e));
+        keep = false;
+    }
+    if (!keep || !isConnected()) lose();
+}
+
+}  // namespace varnek::mail

@@ -1,0 +1,218 @@
+#include "mail/MailWindow.h"
+#include "mail/Mailform.h"
+
+#include "app/AppContext.h"
+#include "app/ContextHelp.h"
+
+#include "MailFixture.h"
+#include "SmtpSink.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+#include <QSettings>
+#include <QTest>
+
+using namespace varnek;
+using namespace varnek::mail;
+using varnek::test::ReportFiles;
+using varnek::test::SmtpSink;
+
+namespace {
+
+const QString kNoSettings = QStringLiteral("No registry found");
+
+}  // namespace
+
+class MailformTest : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir config_;
+    AppContext context_;
+    std::vector<int> help_;
+
+    QString settingsFile() const { return config_.filePath(QStringLiteral("OZR_VUD/MailSettings.conf")); }
+
+    void installSettings(const QByteArray& text) {
+        QDir(config_.path()).mkpath(QStringLiteral("OZR_VUD"));
+        QFile f(settingsFile());
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+
+    std::unique_ptr<TMailSetupForm> window(const ReportFiles& files, unsigned short port = 25) {
+        SmtpOptions o;
+        o.port = port;
+        o.timeout = std::chrono::milliseconds(1500);
+        return std::make_unique<TMailSetupForm>(nullptr, context_, MailSettingsStore::forUser(), files.reportPath(),
+                                                files.picture1Path(), files.picture2Path(), o);
+    }
+
+    static QStringList fieldTexts(const TMailSetupForm& w) {
+        return {w.txtHost->text(), w.txtUserId->text(), w.txtFromAddress->text(), w.txtFromName->text(),
+                w.txtToAddress->text()};
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(config_.isValid());
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, config_.path());
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, config_.path());
+        context_.openHelp = [this](QWidget*, int topic) { help_.push_back(topic); };
+    }
+
+    void cleanup() { QDir(config_.filePath(QStringLiteral("OZR_VUD"))).removeRecursively(); }
+
+    void layoutAtOpening() {
+        ReportFiles files;
+        auto w = window(files);
+        w->show();
+        QCOMPARE(w->windowTitle(), QStringLiteral("VARNEK-II Mail Setup"));
+        QVERIFY(!w->isModal());
+        QCOMPARE(helpContextOf(w.get()), 20);
+
+        QStringList labels;
+        for (const QLabel* l : w->findChildren<QLabel*>()) labels << l->text();
+        for (const char* text : {"Mail Configuration", "Host", "user id", "from address", "from name", "to address", "Message Body"})
+            QVERIFY2(labels.contains(QLatin1String(text)), text);
+        for (const QLabel* l : w->findChildren<QLabel*>())
+            if (l->text() == QStringLiteral("Mail Configuration")) QVERIFY(l->font().bold());
+
+        QCOMPARE(w->btnSave->text(), QStringLiteral("Save Configuration"));
+        QCOMPARE(w->btnLoad->text(), QStringLiteral("Load Configuration"));
+        QCOMPARE(w->btnConnect->text(), QStringLiteral("Connect"));
+        QCOMPARE(w->btnSend->text(), QStringLiteral("Send"));
+        QCOMPARE(w->btnClose->text(), QStringLiteral("Close"));
+        QVERIFY(w->btnConnect->isEnabled());
+        QVERIFY(!w->btnSend->isEnabled());
+        QCOMPARE(fieldTexts(*w), QStringList(5));
+        QVERIFY(w->txtBody->text().isEmpty());
+        QCOMPARE(w->lstLog->count(), 0);
+
+        QTest::keyClick(w->txtHost, Qt::Key_F1);
+        QCOMPARE(help_, std::vector<int>{20});
+    }
+
+    void loadAndSaveWithoutStoredSettings() {
+        ReportFiles files;
+        auto w = window(files);
+        QTest::mouseClick(w->btnLoad, Qt::LeftButton);
+        QCOMPARE(fieldTexts(*w), QStringList(5, kNoSettings));
+        QVERIFY(w->subject().isEmpty());
+        QTest::mouseClick(w->btnSave, Qt::LeftButton);
+        QVERIFY(!QFileInfo::exists(settingsFile()));
+        QCOMPARE(w->lstLog->count(), 0);  // nothing reported
+    }
+
+    void loadAndSaveStoredSettings() {
+        installSettings("[General]\nFromAddress=lab@example.org\nFromName=Test Lab\nToAddress=ops@example.org\n"
+                        "MailServer=127.0.0.1\nUID=pc17\nSubject=Leakage report\n");
+        ReportFiles files;
+        auto w = window(files);
+        QTest::mouseClick(w->btnLoad, Qt::LeftButton);
+        QCOMPARE(fieldTexts(*w), (QStringList{QStringLiteral("127.0.0.1"), QStringLiteral("pc17"), QStringLiteral("lab@example.org"),
+                                              QStringLiteral("Test Lab"), QStringLiteral("ops@example.org")}));
+        QCOMPARE(w->subject(), QStringLiteral("Leakage report"));
+
+        w->txtFromName->setText(QStringLiteral("Field Team"));
+        QTest::mouseClick(w->btnSave, Qt::LeftButton);
+        const auto stored = MailSettingsStore::forUser().load();
+        QVERIFY(stored.has_value());
+        QCOMPARE(stored->fromName, QStringLiteral("Field Team"));
+        QCOMPARE(stored->subject, QStringLiteral("Leakage report"));
+    }
+
+    void connectSendTwiceDisconnect() {
+        SmtpSink sink;
+        QVERIFY(sink.port() != 0);
+        installSettings("[General]\nFromAddress=lab@example.org\nFromName=Test Lab\nToAddress=ops@example.org\n"
+                        "MailServer=127.0.0.1\nUID=pc17\nSubject=Leakage report\n");
+        ReportFiles files;
+        auto w = window(files, sink.port());
+        w->show();
+        QTest::mouseClick(w->btnLoad, Qt::LeftButton);
+
+        QTest::mouseClick(w->btnConnect, Qt::LeftButton);
+        QVERIFY(!w->btnConnect->isEnabled());  // connecting
+        QVERIFY(!w->btnSend->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(w->btnSend->isEnabled(), 20000);
+        QCOMPARE(w->btnConnect->text(), QStringLiteral("Disconnect"));
+        QVERIFY(w->btnConnect->isEnabled());
+        QCOMPARE(w->logLines(), (QStringList{QStringLiteral("Host resolved"), QStringLiteral("Connected")}));
+
+        w->txtBody->setText(QStringLiteral("Report attached"));
+        QTest::mouseClick(w->btnSend, Qt::LeftButton);
+        QTest::mouseClick(w->btnSend, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(w->logLines().count(QStringLiteral("Mail succesfully sent")), 2, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(sink.messageCount(), 2, 20000);
+        for (int n = 1; n <= 2; ++n) {
+            const QJsonObject m = sink.message(n);
+            QCOMPARE(m.value(QStringLiteral("headers")).toObject().value(QStringLiteral("Subject")).toString(),
+                     QStringLiteral("Leakage report"));
+            QCOMPARE(m.value(QStringLiteral("body")).toString().trimmed(), QStringLiteral("Report attached"));
+            QCOMPARE(SmtpSink::attachments(m).size(), size_t(3));
+        }
+        QCOMPARE(w->btnConnect->text(), QStringLiteral("Disconnect"));
+
+        QTest::mouseClick(w->btnConnect, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(w->btnConnect->text(), QStringLiteral("Connect"), 20000);
+        QVERIFY(w->btnConnect->isEnabled());
+        QVERIFY(!w->btnSend->isEnabled());
+        QCOMPARE(w->logLines().last(), QStringLiteral("Disconnect"));
+    }
+
+    void failedConnectionEnablesConnectAgain() {
+        SmtpSink silent(QStringLiteral("silent"));
+        QVERIFY(silent.port() != 0);
+        ReportFiles files;
+        auto w = window(files, silent.port());
+        w->txtHost->setText(QStringLiteral("127.0.0.1"));
+        w->txtUserId->setText(QStringLiteral("pc17"));
+        QTest::mouseClick(w->btnConnect, Qt::LeftButton);
+        QVERIFY(!w->btnConnect->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(w->btnConnect->isEnabled(), 20000);
+        QCOMPARE(w->btnConnect->text(), QStringLiteral("Connect"));
+        QVERIFY(!w->btnSend->isEnabled());
+        const QStringList log = w->logLines();
+        QCOMPARE(log.size(), 3);
+        QCOMPARE(log.mid(0, 2), (QStringList{QStringLiteral("Host resolved"), QStringLiteral("Connection Failed")}));
+    }
+
+    void lineBreakInHostIsRefused() {
+        ReportFiles files;
+        auto w = window(files);
+        w->txtHost->setText(QStringLiteral("127.0.0.1\r\nQUIT"));
+        QTest::mouseClick(w->btnConnect, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(w->btnConnect->isEnabled(), 20000);
+        QCOMPARE(w->logLines(), QStringList{QStringLiteral("Refused: \"Host\" holds a line break")});
+    }
+
+    void closeHidesAndTheOwnerEndsTheWindow() {
+        ReportFiles files;
+        auto* owner = new QWidget;
+        owner->show();
+        QPointer<TMailSetupForm> w = openMailWindow(owner, context_, files.dir.path(), QFileInfo(files.picture1Path()).fileName(),
+                                                    files.picture2Path());
+        QVERIFY(w);
+        QVERIFY(w->isVisible());
+        QVERIFY(!w->isModal());
+        QCOMPARE(w->parentWidget(), owner);
+        QCOMPARE(w->attachmentFiles(), (QStringList{files.reportPath(), files.picture1Path(), files.picture2Path()}));
+
+        QTest::mouseClick(w->btnClose, Qt::LeftButton);
+        QVERIFY(w);
+        QVERIFY(!w->isVisible());
+
+        delete owner;
+        QVERIFY(!w);
+    }
+};
+
+QTEST_MAIN(MailformTest)
+#include "MailformTest.moc"
