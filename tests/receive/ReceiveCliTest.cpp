@@ -119,7 +119,8 @@ TEST_F(ReceiveCli, QuestionsAreAnsweredFromTheOptions) {
         bool pcTime;
         const char* firstResistive;
         const char* timestampAnswer;
-    } cases[] = {{false, "ERROR", "[No]"}, {true, "OK", "[Yes]"}};
+        int totalsSaved;  // so far, in the one database of the test
+    } cases[] = {{false, "ERROR", "[No]", 1}, {true, "OK", "[Yes]", 2}};
     for (const auto& c : cases) {
         SimProcess sim({QStringLiteral("--scenario"), scenario("questions.json")});
         QStringList args{QStringLiteral("--port"), sim.devicePath(), QStringLiteral("--save")};
@@ -129,10 +130,13 @@ TEST_F(ReceiveCli, QuestionsAreAnsweredFromTheOptions) {
         SCOPED_TRACE(c.pcTime);
         EXPECT_EQ(r.exitCode, cli::kOk);
         const QStringList lines = r.lines();
-        ASSERT_EQ(lines.size(), 2);
+        ASSERT_EQ(lines.size(), 3);
         EXPECT_EQ(lines[0].section(QLatin1Char('\t'), 1, 2), QStringLiteral("%1\t%1").arg(QLatin1String(c.firstResistive)));
         // A voltage out of range is confirmed, which gives the reading up.
         EXPECT_EQ(lines[1].section(QLatin1Char('\t'), 1, 1), QStringLiteral("ERROR"));
+        // A serial number that is no number spoils its own row only, and the others are saved.
+        EXPECT_EQ(lines[2], QStringLiteral("NOT RECOGNIZED\tERROR\tERROR\tERROR\t105X0009\t3"));
+        EXPECT_EQ(database->count(db::Table::TotalLeakage), c.totalsSaved);
         EXPECT_THAT(r.err.toStdString(),
                     HasSubstr("Error: Resistive leakage measurement: Erraneous timestamp. Do you want to use computer "
                               "time instead? " + std::string(c.timestampAnswer)));

@@ -13,7 +13,7 @@
 #include "transceiver/ReceiveSession.h"
 #include "transceiver/SerialPortStream.h"
 
-#include <numeric>
+#include <algorithm>
 
 namespace varnek::cli {
 
@@ -77,6 +77,13 @@ bool isBlank(const ReceiveGridRow& row) {
     return std::all_of(row.cells.begin(), row.cells.end(), [](const QString& c) { return c.isEmpty(); });
 }
 
+// A row with nothing received in order has nothing to save; Save would only take it off the grid.
+bool hasSomethingToSave(const ReceiveGridRow& row) {
+    for (const auto column : {ReceiveGridRow::Resistive, ReceiveGridRow::Total, ReceiveGridRow::Surge})
+        if (row.cell(column) == QStringLiteral("OK")) return true;
+    return false;
+}
+
 }  // namespace
 
 int receiveCommand(CommandEnv& env) {
@@ -121,10 +128,11 @@ int receiveCommand(CommandEnv& env) {
     // Only a complete download is saved; the transceiver still holds the readings otherwise.
     if (outcome != ReceiveOutcome::Finished) return kFailed;
 
-    if (save) {
-        std::vector<int> all(session.grid().rows().size());
-        std::iota(all.begin(), all.end(), 0);
-        const MeasurementSaveOutcome saved = session.save(all, note);
+    std::vector<int> rows;
+    for (std::size_t i = 0; i < session.grid().rows().size(); ++i)
+        if (hasSomethingToSave(session.grid().rows()[i])) rows.push_back(static_cast<int>(i));
+    if (save && !rows.empty()) {
+        const MeasurementSaveOutcome saved = session.save(rows, note);
         if (!saved.failure.isEmpty()) {
             env.err << "varnek-cli: receive: saving stopped: " << saved.failure << '\n';
             return kFailed;
