@@ -221,12 +221,18 @@ TEST_F(Mail, SendWithoutConnectionAsksForOne) {
 }
 
 TEST_F(Mail, ServerClosingTheConnectionDisconnects) {
-    MailComponent c(options(sink.port()));
-    LogRecorder log(c);
-    ASSERT_TRUE(connectTo(c));
-    sink.stop();
-    ASSERT_TRUE(waitUntil([&] { return c.state() == MailState::Disconnected; }));
-    EXPECT_EQ(log.lines.last(), QStringLiteral("Disconnect"));
+    // Gone without a word (the process ends), and closing politely with "421" after idling.
+    for (const QString& mode : {QStringLiteral("normal"), QStringLiteral("brief")}) {
+        SmtpSink server(mode);
+        ASSERT_NE(server.port(), 0);
+        MailComponent c(options(server.port()));
+        LogRecorder log(c);
+        ASSERT_TRUE(connectTo(c)) << mode.toStdString();
+        if (mode == QStringLiteral("normal")) server.stop();
+        ASSERT_TRUE(waitUntil([&] { return c.state() == MailState::Disconnected; })) << mode.toStdString();
+        EXPECT_EQ(log.lines, (QStringList{QStringLiteral("Host resolved"), QStringLiteral("Connected"), QStringLiteral("Disconnect")}))
+            << mode.toStdString();
+    }
 }
 
 // A port where nothing listens: bound, so no one else takes it, but never listening.

@@ -8,6 +8,7 @@ body's charset and text, and each attachment's name, type and base64 contents).
 Modes:
   normal  an ordinary server; recipients whose local part is "unknown" are refused (550)
   silent  accepts connections and never says a word
+  brief   like normal, but after one idle second says "421" and closes the connection
 """
 import argparse
 import asyncio
@@ -76,7 +77,7 @@ async def silent(reader, writer):
 async def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--dir", required=True)
-    parser.add_argument("--mode", choices=["normal", "silent"], default="normal")
+    parser.add_argument("--mode", choices=["normal", "silent", "brief"], default="normal")
     args = parser.parse_args()
 
     loop = asyncio.get_running_loop()
@@ -84,7 +85,8 @@ async def main():
         server = await asyncio.start_server(silent, "127.0.0.1", 0)
     else:
         sink = Sink(args.dir)
-        server = await loop.create_server(lambda: SMTP(sink, hostname="sink.test"), "127.0.0.1", 0)
+        idle = 1 if args.mode == "brief" else 300
+        server = await loop.create_server(lambda: SMTP(sink, hostname="sink.test", timeout=idle), "127.0.0.1", 0)
     port = server.sockets[0].getsockname()[1]
     print("PORT", port, flush=True)
     async with server:
