@@ -22,6 +22,11 @@ bool isBlankLastRow(const ReceiveGridRows& rows, int index) {
 }
 
 void saveRow(const db::Database& db, Prompter& prompter, const ReceiveGridRow& row, const QString& note) {
+    // A row with nothing received in order (an unrecognised sensor among them) has nothing to
+    // store; it is only taken out of the grid, and later selected rows are still saved.
+    const bool anythingToSave = row.cell(ReceiveGridRow::Surge) == kOk || row.cell(ReceiveGridRow::Total) == kOk ||
+                                row.cell(ReceiveGridRow::Resistive) == kOk;
+    if (!anythingToSave) return;
     const auto serial = parseSerialNumber(row.cell(ReceiveGridRow::Serial));
     bool ok = false;
     const int number = row.cell(ReceiveGridRow::ReceiveNo).toInt(&ok);

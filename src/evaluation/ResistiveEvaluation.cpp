@@ -82,11 +82,15 @@ bool evaluateResistiveRecord(const EvaluationContext& ctx, QByteArrayView data, 
     HarmonicComponents current = analyseHarmonics(waveforms.current.data(), kCurrentChannel, frequency, highSerial);
     HarmonicComponents probe = analyseHarmonics(waveforms.probe.data(), kProbeChannel, frequency, highSerial);
     alignPolarity(current, probe);
-    // A probe without a fundamental gives no scale for its third harmonic: no reading.
-    if (!compensateProbe(current, probe, mode == 3)) return false;
-    const PhasorDifference d = phasorDifference(current, probe);
+    // A probe without a fundamental gives no scale for its third harmonic, and a result that is
+    // not a number cannot be stored: the reading is refused as the other impossible quotients are.
+    const bool compensated = compensateProbe(current, probe, mode == 3);
+    const PhasorDifference d = compensated ? phasorDifference(current, probe) : PhasorDifference{};
     const float i3res = static_cast<float>(static_cast<double>(d.magnitude) * 2.0 * 1000.0);
-    if (!std::isfinite(i3res)) return false;
+    if (!compensated || !std::isfinite(i3res)) {
+        ctx.prompter.ask(Kind::Error, kManufacturerDataWrong, {Button::Ok});
+        return false;
+    }
 
     const auto timestamp = readingTimeOrAsk(record->timestamp, ctx, kTimestampQuestion);
     if (!timestamp) return false;
@@ -115,7 +119,7 @@ bool evaluateAgainstManufacturerData(const EvaluationContext& ctx, const QString
     const float u = voltageRatio(v, arrester->mode, ratedVoltage);
     // A rated voltage under 1 kV truncates to 0 and leaves no ratio to look up.
     if (!std::isfinite(u)) {
-        ctx.prompter.ask(Kind::Error, kVoltageOutOfRange, {Button::Ok});
+        ctx.prompter.ask(Kind::Error, kManufacturerDataWrong, {Button::Ok});
         return false;
     }
     const double pu3 = voltageFactor(ctx.manufacturer, u, type, true);

@@ -142,6 +142,18 @@ TEST_F(MeasurementSavingTest, RowsBeforeAnErrorAreSavedAndReported) {
     EXPECT_EQ(count(db::Table::TotalLeakage), 1);
 }
 
+TEST_F(MeasurementSavingTest, ARowWithAnUnreadableSerialDoesNotStopTheOthers) {
+    receiveAll();
+    // What the dialogue shows for a serial text that is no number: nothing in the row is "OK".
+    rows[1] = gridRow("NOT RECOGNIZED", "ERROR", "ERROR", "ERROR", "10x00002", "2");
+    answer({Button::Yes});
+    const auto outcome = save({1, 0});
+    EXPECT_TRUE(outcome.failure.isEmpty()) << outcome.failure.toStdString();
+    EXPECT_EQ(outcome.rowsToRemove, (std::vector<int>{0, 1}));
+    EXPECT_EQ(count(db::Table::LCData), 1);
+    EXPECT_EQ(count(db::Table::TotalLeakage), 1);
+}
+
 TEST(ReceiveGridRows, RemovingMovesLaterRowsUpWithTheirReceiveNumbers) {
     ReceiveGridRows rows{gridRow("A", "OK", "OK", "OK", "1", "1"), gridRow("B", "OK", "OK", "OK", "2", "2"),
                          gridRow("C", "OK", "OK", "OK", "3", "3"), kBlank};

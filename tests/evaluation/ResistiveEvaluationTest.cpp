@@ -265,9 +265,10 @@ INSTANTIATE_TEST_SUITE_P(
         // No rated voltage: the ratio is no number, which is out of range as well.
         FailureCase{"NoRatedVoltage", [](auto& a, auto&, auto& r) { a.ratVoltage = 0; r.voltage = 0; }, true,
                     {Button::Ok}, false, {kVoltageMessage}},
-        // 0.5 kV passes the check once dismissed, then truncates to 0 kV for the conversion.
+        // 0.5 kV passes the check once dismissed, then truncates to 0 kV for the conversion,
+        // which would divide by zero.
         FailureCase{"RatedVoltageUnderOneKilovolt", [](auto& a, auto&, auto& r) { a.mode = 1; a.ratVoltage = 0.5; r.voltage = 0; },
-                    true, {Button::None, Button::Ok}, false, {kVoltageMessage, kVoltageMessage}},
+                    true, {Button::None, Button::Ok}, false, {kVoltageMessage, kDataWrong}},
         FailureCase{"SensorNotRegistered", kNoChange, false, {}, false, {kNotRegistered}},
         FailureCase{"SerialNotANumber", [](auto&, auto&, auto& r) { r.serial = "1050O001"; }, true, {}, false,
                     {kNotRegistered}},
@@ -287,8 +288,8 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"VoltageThenTimestamp",
                     [](auto& a, auto&, auto& r) { a.ratVoltage = 60; r.voltage = 100; r.stamp[4] = 24; }, true,
                     {Button::None, Button::No}, false, {kVoltageMessage, kTimestampMessage}},
-        // A dead probe gives no scale for its third harmonic: no reading, no message.
-        FailureCase{"FlatProbe", [](auto&, auto&, auto& r) { r.probe.fill(32768); }, true, {}, false, {}}),
+        // A dead probe gives no scale for its third harmonic: refused, nothing stored.
+        FailureCase{"FlatProbe", [](auto&, auto&, auto& r) { r.probe.fill(32768); }, true, {}, false, {kDataWrong}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ResistiveEvaluationTest, AcceptedComputerTimeIsStoredToTheSecond) {

@@ -37,5 +37,6 @@ int runCli(const QStringList& arguments, const QString& executableDir, QTextStre
 
 int sensorsCommand(CommandEnv& env);
 int setupCommand(CommandEnv& env);
+int receiveCommand(CommandEnv& env);
 
 }  // namespace varnek::cli
