@@ -46,7 +46,8 @@ Located locate(const ArchiveReader& reader) {
 
 }  // namespace
 
-QString ArchiveCheck::unpack(const QString& archivePath, const QString& targetDir, const ProgressSpan& progress) {
+QString ArchiveCheck::unpack(const QString& archivePath, const QString& targetDir, Depth depth,
+                            const ProgressSpan& progress) {
     const QDir target(targetDir);
     try {
         const ArchiveReader reader(archivePath);
@@ -89,7 +90,7 @@ QString ArchiveCheck::unpack(const QString& archivePath, const QString& targetDi
             try {
                 auto file = std::make_unique<ArchiveTableFile>(target.filePath(name), t);
                 QString problem = file->schemaProblem();
-                if (problem.isEmpty()) problem = file->integrityProblem(checking.part(i / 5.0, (i + 1) / 5.0));
+                if (problem.isEmpty() && depth == Depth::EveryPage) problem = file->integrityProblem(checking.part(i / 5.0, (i + 1) / 5.0));
                 if (!problem.isEmpty()) return QStringLiteral("%1 %2.").arg(name, problem);
                 files[t] = std::move(file);
             } catch (const db::DbError& e) {

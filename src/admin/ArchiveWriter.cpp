@@ -8,6 +8,8 @@ namespace varnek::admin {
 
 namespace {
 
+constexpr zip_uint32_t kDeflateLevel = 1;
+
 void reportProgress(zip_t*, double fraction, void* span) {
     static_cast<const ProgressSpan*>(span)->report(fraction);
 }
@@ -34,12 +36,17 @@ int ArchiveWriter::write(const QString& archivePath, const std::vector<File>& fi
             zip_discard(archive);
             throw ArchiveError(f.path + QStringLiteral(": ") + text);
         }
-        if (zip_file_add(archive, f.entryName.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) < 0) {
+        const zip_int64_t index =
+            zip_file_add(archive, f.entryName.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
+        if (index < 0) {
             zip_source_free(source);
             const QString text = zipMessage(archive);
             zip_discard(archive);
             throw ArchiveError(f.entryName + QStringLiteral(": ") + text);
         }
+        // The waveforms barely shrink beyond what the fastest level gets; the higher levels only
+        // make a large export take several times as long.
+        zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, kDeflateLevel);
         ++added;
     }
     // The files are read and compressed only now.

@@ -53,7 +53,7 @@ ArchiveResult ImportOperation::run(const QString& archivePath, Prompter& prompte
     // Unpacked beside the database, so each file reaches its place by a rename.
     QTemporaryDir unpacked(dir.filePath(QStringLiteral(".import-XXXXXX")));
     if (!unpacked.isValid()) return fail(Outcome::Failed, texts::kImportFileError, unpacked.errorString());
-    const QString problem = ArchiveCheck::unpack(archivePath, unpacked.path(), whole.part(0, 0.95));
+    const QString problem = ArchiveCheck::unpack(archivePath, unpacked.path(), ArchiveCheck::Depth::EveryPage, whole.part(0, 0.95));
     if (!problem.isEmpty()) return fail(Outcome::Refused, texts::kImportErroneous, problem);
 
     if (releaseDatabase) releaseDatabase();

@@ -69,7 +69,7 @@ ArchiveResult MergeOperation::run(const QString& archivePath, Prompter& prompter
     const QDir dir(lcmdataDir_);
     QTemporaryDir unpacked(dir.filePath(QStringLiteral(".merge-XXXXXX")));
     if (!unpacked.isValid()) return fail(Outcome::Failed, texts::withReason(texts::kMergeFileError, unpacked.errorString()));
-    const QString problem = ArchiveCheck::unpack(archivePath, unpacked.path(), whole.part(0, 0.45));
+    const QString problem = ArchiveCheck::unpack(archivePath, unpacked.path(), ArchiveCheck::Depth::Structure, whole.part(0, 0.45));
     if (!problem.isEmpty()) return fail(Outcome::Refused, texts::withReason(texts::kMergeErroneous, problem));
 
     ImportFiles importFiles(dir);

@@ -142,6 +142,30 @@ TEST_F(BrokenArchiveTest, RefusedWithTheLocalDatabaseUntouched) {
     EXPECT_FALSE(QFileInfo::exists(work.filePath(QStringLiteral("target/lcdata.DB"))));
 }
 
+TEST_F(BrokenArchiveTest, DamagedPageIsRefusedByImportAndUndoneByMerge) {
+    // The surge table's own page overwritten: the schema still reads, the rows do not.
+    QFile table(part(QStringLiteral("surge2.DB")));
+    ASSERT_TRUE(table.open(QIODevice::ReadOnly));
+    QByteArray bytes = table.readAll();
+    table.close();
+    ASSERT_GE(bytes.size(), 2 * 4096);
+    bytes.replace(4096, 4096, QByteArray(4096, '\xA5'));
+    zipParts({{"surge2.DB", altered("surge2.DB", bytes)}});
+    const auto before = fileHashes(targetDir);
+
+    ScriptedPrompter importing({Button::Ok});
+    const ArchiveResult imported = ImportOperation(targetDir, fixedClock()).run(broken, importing);
+    EXPECT_EQ(imported.outcome, Outcome::Refused);
+    EXPECT_TRUE(imported.message.contains(QStringLiteral("surge2.DB is damaged"))) << imported.message.toStdString();
+    EXPECT_EQ(fileHashes(targetDir), before);
+
+    ScriptedPrompter merging({Button::Ok});
+    const ArchiveResult merged = MergeOperation(targetDir).run(broken, merging);
+    EXPECT_EQ(merged.outcome, Outcome::Failed);
+    EXPECT_TRUE(merged.message.contains(QStringLiteral("malformed"))) << merged.message.toStdString();
+    EXPECT_EQ(fileHashes(targetDir), before);
+}
+
 TEST_F(BrokenArchiveTest, ExtraWellNamedEntriesAreLeftInTheArchive) {
     writeFile(work.filePath(QStringLiteral("readme.txt")), "made by hand");
     zipParts({}, {{"readme.txt", work.filePath(QStringLiteral("readme.txt"))}});
