@@ -1,0 +1,128 @@
+#pragma once
+
+#include "analysis/LeakageMode.h"
+
+#include <QDialog>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+class QAction;
+class QLabel;
+class QLineEdit;
+class QMenuBar;
+class QPushButton;
+class QRadioButton;
+class QTableView;
+
+namespace varnek {
+struct AppContext;
+class Prompter;
+namespace db {
+class Database;
+}
+}  // namespace varnek
+
+namespace varnek::analysis {
+
+class ArresterLists;
+class ArresterPanel;
+class LeakagePlot;
+class LeakageSession;
+class LeakageTableModel;
+
+// The leakage current analysis window: the history of one arrester since its record was last
+// changed, total or resistive, as a table or as a bar plot, with its reports and the oscillogram
+// of one resistive measurement.
+//
+// The current measurement of each mode is the row selected in the table, or in the plot the first
+// measurement in view; the oscillogram and the mailed report use the resistive one.
+class TFormVUD : public QDialog {
+    Q_OBJECT
+public:
+    // Throws db::DbError when the measurement database cannot be opened.
+    TFormVUD(const AppContext& context, QWidget* owner);
+    ~TFormVUD() override;
+
+    // Opens the window modally and destroys it afterwards; a database that cannot be opened is
+    // reported instead.
+    static void openModal(const AppContext& context, QWidget* owner);
+
+    // Opens the mail window beside this one with the two picture names of the mailed report
+    // (kind 1, then kind 3). Until it is set, "Mail Report" writes the report and stops there.
+    std::function<void(QWidget* owner, const QString& picture1, const QString& picture3)> openMail;
+
+    const LeakageSession& session() const { return *session_; }
+    LeakageMode mode() const;
+    bool tableShown() const;
+    // The current measurement of a mode (0 when its history is empty).
+    int currentRow(LeakageMode mode) const { return current_[index(mode)]; }
+
+    ArresterPanel* panel = nullptr;
+    QRadioButton* radioTotal = nullptr;
+    QRadioButton* radioResistive = nullptr;
+    QPushButton* btnGRID = nullptr;
+    QPushButton* btnPlot = nullptr;
+    QPushButton* btnView = nullptr;
+    QPushButton* btnClose = nullptr;
+    QTableView* DBGrid1 = nullptr;
+    LeakagePlot* DBChart1 = nullptr;
+    QLabel* lblFirstDate = nullptr;
+    QLabel* lblLastDate = nullptr;
+    QLineEdit* txtFirstDate = nullptr;
+    QLineEdit* txtLastDate = nullptr;
+    QMenuBar* menuBar = nullptr;
+    QAction* Preview1 = nullptr;
+    QAction* Print1 = nullptr;
+    QAction* MailReport1 = nullptr;
+    QAction* SaveReport1 = nullptr;
+
+    // The handlers, as the controls call them.
+    void ComboBox1Enter();
+    void ComboBox1Change(const QString& station);
+    void ComboBox2Change(const QString& location);
+    void ComboBox3Change(const QString& phase);
+    void radioResistiveClick();
+    void radioTotalClick();
+    void btnGRIDClick();
+    void btnPlotClick();
+    void btnViewClick();
+    void Preview1Click();
+    void Print1Click();
+    void SaveReport1Click();
+    void MailReport1Click();
+
+private:
+    static int index(LeakageMode mode) { return mode == LeakageMode::Resistive ? 1 : 0; }
+    void buildWindow();
+    void buildMenu();
+    void connectHandlers();
+    void switchToResistive();
+    void switchToTotal();
+    void showTable();
+    void redrawTable();
+    void DBChart1Scroll();
+    void tableRowChanged(int row);
+    void selectCurrentRow();
+    bool arresterMissingForPrint();
+    void printReport(bool preview);
+    bool guarded(const std::function<void()>& work);
+    std::unique_ptr<Prompter> prompter();
+
+    const AppContext& context_;
+    std::unique_ptr<db::Database> db_;
+    std::unique_ptr<ArresterLists> lists_;
+    std::unique_ptr<LeakageSession> session_;
+    LeakageTableModel* model_ = nullptr;
+    // The arrester query of the location and phase choice: open from a location choice until the
+    // station list is entered or another station chosen.
+    bool arresterQueryOpen_ = false;
+    std::array<int, 2> current_{0, 0};
+    bool centred_ = false;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+};
+
+}  // namespace varnek::analysis

@@ -1,0 +1,57 @@
+// The report menu of the leakage current window.
+#include "analysis/LeakageSession.h"
+#include "analysis/ui/ArresterPanel.h"
+#include "analysis/ui/Lcmform.h"
+#include "app/Prompter.h"
+#include "evaluation/PPeriodException.h"
+#include "reports/ui/ReportCommands.h"
+
+#include <QComboBox>
+#include <QDir>
+
+namespace varnek::analysis {
+
+bool TFormVUD::arresterMissingForPrint() {
+    if (session_->isOpen() && !panel->ComboBox3->currentText().isEmpty()) return false;
+    prompter()->ask(Prompter::Kind::Confirmation, QStringLiteral("An arrester must be chosen"), {Prompter::Button::Ok});
+    panel->ComboBox2->clear();
+    panel->ComboBox3->clear();
+    // Entering the station list reloads it.
+    panel->ComboBox1->setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
+void TFormVUD::printReport(bool preview) {
+    if (arresterMissingForPrint()) return;
+    guarded([this, preview] {
+        const auto input = session_->reportInput(mode(), currentRow(LeakageMode::Resistive), false);
+        if (preview)
+            reports::previewTableReport(this, input);
+        else
+            reports::printTableReport(this, input);
+    });
+}
+
+void TFormVUD::Preview1Click() { printReport(true); }
+void TFormVUD::Print1Click() { printReport(false); }
+
+void TFormVUD::SaveReport1Click() {
+    if (!session_->isOpen() || panel->ComboBox3->currentText().isEmpty()) return;
+    guarded([this] {
+        const auto input = session_->reportInput(mode(), currentRow(LeakageMode::Resistive), false);
+        reports::saveLeakageReport(this, input, *prompter());
+    });
+}
+
+void TFormVUD::MailReport1Click() {
+    if (mode() != LeakageMode::Resistive || !session_->isOpen() || panel->ComboBox3->currentText().isEmpty() ||
+        session_->rowCount(LeakageMode::Resistive) == 0)
+        return;
+    guarded([this] {
+        const auto input = session_->reportInput(LeakageMode::Resistive, currentRow(LeakageMode::Resistive), true);
+        const auto files = reports::mailLeakageReport(input, QDir::currentPath(), *prompter());
+        if (files && openMail) openMail(this, files->picture1Name, files->picture3Name);
+    });
+}
+
+}  // namespace varnek::analysis

@@ -1,0 +1,242 @@
+#include "analysis/ui/Surgeform.h"
+
+#include "analysis/ArresterLists.h"
+#include "analysis/SurgeGridModel.h"
+#include "analysis/SurgeSession.h"
+#include "analysis/ui/ArresterPanel.h"
+#include "app/AppContext.h"
+#include "app/ContextHelp.h"
+#include "db/Database.h"
+#include "db/DbError.h"
+#include "reports/ui/ReportCommands.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFrame>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QTableView>
+
+namespace varnek::analysis {
+
+namespace {
+
+constexpr int kWindowHelp = 10;
+
+QLabel* label(QWidget* parent, const QString& text, int x, int y) {
+    auto* l = new QLabel(text, parent);
+    l->move(x, y);
+    l->adjustSize();
+    return l;
+}
+
+}  // namespace
+
+TFormSurge::TFormSurge(const AppContext& context, QWidget* owner)
+    : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                         Qt::WindowCloseButtonHint),
+      context_(context),
+      db_(db::Database::open(context.paths.lcmdataDir)),
+      lists_(std::make_unique<ArresterLists>(*db_)),
+      session_(std::make_unique<SurgeSession>(*db_)) {
+    setObjectName(QStringLiteral("FormSurge"));
+    setWindowTitle(QStringLiteral("VARNEK-II Surge data"));
+    setHelpContext(this, kWindowHelp);
+    buildWindow();
+    buildMenu();
+    connect(panel, &ArresterPanel::stationEntered, this, [this] { ComboBox1Enter(); });
+    connect(panel, &ArresterPanel::stationChosen, this, [this](const QString& s) { ComboBox1Change(s); });
+    connect(panel, &ArresterPanel::locationChosen, this, [this](const QString& l) { ComboBox2Change(l); });
+    connect(panel, &ArresterPanel::phaseChosen, this, [this](const QString& p) { selectArrester(p); });
+    connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+TFormSurge::~TFormSurge() = default;
+
+void TFormSurge::openModal(const AppContext& context, QWidget* owner) {
+    std::unique_ptr<TFormSurge> window;
+    try {
+        window = std::make_unique<TFormSurge>(context, owner);
+    } catch (const db::DbError& e) {
+        if (context.makePrompter) context.makePrompter(owner)->error(e.text());
+        return;
+    }
+    window->exec();
+}
+
+void TFormSurge::buildWindow() {
+    menuBar = new QMenuBar(this);
+    menuBar->setObjectName(QStringLiteral("MainMenu1"));
+    const int top = menuBar->sizeHint().height();
+    auto* client = new QWidget(this);
+    client->setGeometry(0, top, 633, 341);
+    setFixedSize(633, 341 + top);
+
+    const auto framed = [client](const QString& name, const QRect& geometry) {
+        auto* f = new QFrame(client);
+        f->setObjectName(name);
+        f->setGeometry(geometry);
+        f->setFrameShape(QFrame::StyledPanel);
+        f->setFrameShadow(QFrame::Raised);
+        setHelpContext(f, kWindowHelp);
+        return f;
+    };
+    pnlTop = framed(QStringLiteral("pnlTop"), QRect(0, 0, 633, 130));
+    panel = new ArresterPanel(pnlTop);
+    panel->move(0, 0);
+
+    pnlLower = framed(QStringLiteral("pnlLower"), QRect(0, 131, 633, 210));
+    label(pnlLower, QStringLiteral("Individual impulse data"), 8, 18);
+    label(pnlLower, QStringLiteral("Impulse number"), 8, 40);
+    label(pnlLower, QStringLiteral("Date and time"), 88, 40);
+    label(pnlLower, QStringLiteral("Amplitude (Apeak)"), 231, 40);
+
+    model_ = new SurgeGridModel(this);
+    DBGrid1 = new QTableView(pnlLower);
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    DBGrid1->setGeometry(8, 56, 353, 97);
+    DBGrid1->setModel(model_);
+    // The labels above the grid are its headings; the grid has no title row of its own.
+    DBGrid1->horizontalHeader()->hide();
+    DBGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    DBGrid1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    DBGrid1->verticalHeader()->setDefaultSectionSize(DBGrid1->fontMetrics().height() + 4);
+    DBGrid1->verticalHeader()->setFixedWidth(12);
+    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    DBGrid1->setWordWrap(false);
+
+    label(pnlLower, QStringLiteral("Accumulated impulse data"), 368, 18);
+    label(pnlLower, QStringLiteral("Amplitude (Apeak)"), 368, 40);
+    label(pnlLower, QStringLiteral("Total number of impulses"), 472, 40);
+    lstClasses = new QListWidget(pnlLower);
+    lstClasses->setObjectName(QStringLiteral("lstClasses"));
+    lstClasses->setGeometry(368, 56, 257, 97);
+    lstClasses->setEnabled(false);
+    lstClasses->setFocusPolicy(Qt::NoFocus);
+    // The class lines line their counts up with blanks.
+    QFont fixed(QStringLiteral("Monospace"));
+    fixed.setStyleHint(QFont::TypeWriter);
+    lstClasses->setFont(fixed);
+
+    btnClose = new QPushButton(QStringLiteral("Close"), pnlLower);
+    btnClose->setObjectName(QStringLiteral("btnClose"));
+    btnClose->setGeometry(544, 176, 75, 25);
+    btnClose->setAutoDefault(false);
+    for (QWidget* w : client->findChildren<QWidget*>()) setHelpContext(w, kWindowHelp);
+}
+
+void TFormSurge::buildMenu() {
+    QMenu* report = menuBar->addMenu(QStringLiteral("&Report"));
+    report->setObjectName(QStringLiteral("Report1"));
+    Preview1 = report->addAction(QStringLiteral("&Preview"));
+    Preview1->setObjectName(QStringLiteral("Preview1"));
+    Print1 = report->addAction(QStringLiteral("P&rint"));
+    Print1->setObjectName(QStringLiteral("Print1"));
+    Save1 = report->addAction(QStringLiteral("&Save"));
+    Save1->setObjectName(QStringLiteral("Save1"));
+    for (QAction* a : {Preview1, Print1, Save1}) a->setProperty("helpContext", kWindowHelp);
+    connect(Preview1, &QAction::triggered, this, [this] { Preview1Click(); });
+    connect(Print1, &QAction::triggered, this, [this] { Print1Click(); });
+    connect(Save1, &QAction::triggered, this, [this] { Save1Click(); });
+    addHelpMenu(menuBar, this, context_, kWindowHelp, QStringLiteral("&About"));
+}
+
+void TFormSurge::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (centred_) return;
+    centred_ = true;
+    if (const QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
+}
+
+std::unique_ptr<Prompter> TFormSurge::prompter() {
+    if (context_.makePrompter) return context_.makePrompter(this);
+    return std::make_unique<ScriptedPrompter>();
+}
+
+bool TFormSurge::guarded(const std::function<void()>& work) {
+    try {
+        work();
+        return true;
+    } catch (const db::DbError& e) {
+        prompter()->error(e.text());
+    }
+    return false;
+}
+
+void TFormSurge::ComboBox1Enter() {
+    guarded([this] {
+        arresterQueryOpen_ = false;
+        ArresterPanel::setEntries(panel->ComboBox1, lists_->stations());
+    });
+}
+
+void TFormSurge::ComboBox1Change(const QString& station) {
+    guarded([this, &station] {
+        panel->ComboBox3->clear();
+        arresterQueryOpen_ = false;
+        ArresterPanel::setEntries(panel->ComboBox2, lists_->positions(station));
+    });
+}
+
+void TFormSurge::ComboBox2Change(const QString& location) {
+    guarded([this, &location] {
+        panel->ComboBox3->clear();
+        arresterQueryOpen_ = panel->ComboBox1->currentIndex() >= 0;
+        if (!arresterQueryOpen_) return;
+        ArresterPanel::setEntries(panel->ComboBox3, lists_->phases(panel->ComboBox1->currentText(), location));
+    });
+}
+
+void TFormSurge::selectArrester(const QString& phase) {
+    if (!arresterQueryOpen_) return;
+    guarded([this, &phase] {
+        if (!session_->selectArrester(panel->ComboBox1->currentText(), panel->ComboBox2->currentText(), phase)) return;
+        panel->showArrester(*session_->arrester());
+        showSurges();
+    });
+}
+
+void TFormSurge::showSurges() {
+    model_->setSurges(session_->surges());
+    DBGrid1->setColumnWidth(0, 60);
+    DBGrid1->setColumnWidth(1, 140);
+    DBGrid1->setColumnWidth(2, 120);
+    DBGrid1->setColumnHidden(SurgeGridModel::kHiddenColumn, true);
+    if (model_->rowCount() > 0) DBGrid1->setCurrentIndex(model_->index(0, 0));
+    lstClasses->clear();
+    lstClasses->addItems(session_->classLines());
+}
+
+bool TFormSurge::arresterMissing() {
+    if (session_->isOpen() && !panel->ComboBox3->currentText().isEmpty()) return false;
+    prompter()->inform(QStringLiteral("An arrester must be chosen"));
+    panel->ComboBox2->clear();
+    panel->ComboBox3->clear();
+    // Entering the station list reloads it.
+    panel->ComboBox1->setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
+void TFormSurge::Preview1Click() {
+    if (arresterMissing()) return;
+    reports::previewSurgeReport(this, session_->reportInput());
+}
+
+void TFormSurge::Print1Click() {
+    if (arresterMissing()) return;
+    reports::printSurgeReport(this, session_->reportInput());
+}
+
+void TFormSurge::Save1Click() {
+    if (arresterMissing()) return;
+    reports::saveSurgeReport(this, session_->reportInput(), *prompter());
+}
+
+}  // namespace varnek::analysis

@@ -1,0 +1,168 @@
+#pragma once
+
+#include "app/AppContext.h"
+#include "app/ProgramSettings.h"
+#include "db/ArresterTable.h"
+#include "db/Database.h"
+#include "db/ManufacturerWriter.h"
+#include "evaluation/Waveforms.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+
+namespace varnek::analysis::testing {
+
+inline const QDateTime kUpdated(QDate(2024, 5, 1), QTime(12, 0, 0));
+inline constexpr double kRecommended = 312.5;
+
+inline db::ArresterRecord arrester(std::int64_t id, const QString& station, const QString& pos, const QString& phase,
+                                   const QString& type = QStringLiteral("VX-24")) {
+    db::ArresterRecord r;
+    r.id = id;
+    r.station = station;
+    r.pos = pos;
+    r.phase = phase;
+    r.staPosPha = QStringLiteral("AB__T1__R__");
+    r.type = type;
+    r.mode = 3;
+    r.frequency = 50;
+    r.sysVoltage = 132;
+    r.ratVoltage = 120;
+    r.aId = QStringLiteral("A-77");
+    r.updated = kUpdated;
+    return r;
+}
+
+// A reading `n` minutes after UPDATED.
+inline QDateTime minute(int n) { return kUpdated.addSecs(60 * n); }
+
+// Counts around mid-scale, one period per 36 samples (50 Hz): a fundamental of `peak1` and a third
+// harmonic of `peak3`, in phase with sample 0 or, with `sign` -1, turned over.
+inline std::array<float, kSamplesPerChannel> wave(double peak1, double peak3, double sign = 1) {
+    std::array<float, kSamplesPerChannel> w{};
+    const double twoPi = 6.283185307179586;
+    for (int j = 0; j < kSamplesPerChannel; ++j)
+        w[j] = static_cast<float>(32768.0 + sign * (peak1 * std::cos(twoPi * j / 36) + peak3 * std::cos(3 * twoPi * j / 36)));
+    return w;
+}
+
+// 10 mA with 5 % third on the current channel, 100 µA with 10 % third on the probe.
+inline QByteArray knownBlob(double currentSign = 1) {
+    Waveforms w;
+    w.current = wave(3200, 160, currentSign);
+    w.probe = wave(1950, 195);
+    return encodeMeasurements(w);
+}
+
+// A data directory with a manufacturer file (type VX-24 recommends 312.5 µA), settings holding
+// its password, a scripted prompter that sees every question, and the help topics opened.
+struct Harness {
+    QTemporaryDir dir;
+    ScriptedPrompter prompter;
+    std::vector<int> helpOpened;
+    std::unique_ptr<ProgramSettings> settings;
+    AppContext context;
+    std::unique_ptr<db::Database> db;
+
+    Harness() {
+        context.paths = DataPaths::forDataDir(dir.path(), dir.path());
+        context.paths.executableDir = dir.path();
+        QDir().mkpath(context.paths.manufacturerDir);
+        db::ManufacturerWriter writer;
+        std::vector<double> numbers(writer.layout().columnCount() - 1, 1.0);
+        numbers[0] = kRecommended;
+        writer.addRow(QStringLiteral("VX-24"), numbers);
+        numbers[0] = 0;
+        writer.addRow(QStringLiteral("VX-00"), numbers);
+        writer.save(context.paths.manufacturerFile(), QStringLiteral("pw-gui"), db::ManufacturerKdfLimits::minimum());
+        settings = std::make_unique<ProgramSettings>(
+            std::make_unique<QSettings>(dir.filePath(QStringLiteral("user.ini")), QSettings::IniFormat), QString());
+        settings->setValue(ProgramSettings::kManufacturerPassword, QStringLiteral("pw-gui"));
+        context.settings = settings.get();
+        context.makePrompter = [this](QWidget*) {
+            struct Forward : Prompter {
+                Prompter& to;
+                explicit Forward(Prompter& p) : to(p) {}
+                Button ask(Kind k, const QString& t, std::vector<Button> b) override { return to.ask(k, t, b); }
+            };
+            return std::make_unique<Forward>(prompter);
+        };
+        context.openHelp = [this](QWidget*, int topic) { helpOpened.push_back(topic); };
+        db = db::Database::open(context.paths.lcmdataDir);
+    }
+
+    void addArrester(const db::ArresterRecord& r) const { db::ArresterTable(*db).insert(r); }
+
+    void addResistive(std::int64_t id, const QDateTime& when, double res, double std, double rec,
+                      const QByteArray& blob = knownBlob(), const QString& note = {}) const {
+        db::Statement s = db->prepare(QStringLiteral(
+            "INSERT INTO LCDATA (Arrester, MyDate, Temp, Voltage, ResCurrent, StdCond, Recommended, Note, "
+            "Measurements) VALUES (?1, ?2, 21, 130, ?3, ?4, ?5, ?6, ?7)"));
+        s.bind(1, id).bind(2, when).bind(3, res).bind(4, std).bind(5, rec).bind(6, note).bind(7, blob);
+        s.run();
+    }
+
+    void addTotal(std::int64_t id, const QDateTime& when, double tot) const {
+        db::Statement s = db->prepare(QStringLiteral(
+            "INSERT INTO TOTALLEAKAGE (Arrester, MyDate, Temp, TotCurrent, Note) VALUES (?1, ?2, 19, ?3, '')"));
+        s.bind(1, id).bind(2, when).bind(3, tot);
+        s.run();
+    }
+
+    void addSurge(std::int64_t id, const QDateTime& when, int ampere, int seqNr) const {
+        db::Statement s = db->prepare(
+            QStringLiteral("INSERT INTO SURGE2 (Arrester, MyDate, Ampere, SeqNr) VALUES (?1, ?2, ?3, ?4)"));
+        s.bind(1, id).bind(2, when).bind(3, ampere).bind(4, seqNr);
+        s.run();
+    }
+
+    QStringList asked() const {
+        QStringList out;
+        for (const auto& a : prompter.asked()) out << a.text;
+        return out;
+    }
+};
+
+inline QStringList items(const QComboBox* combo) {
+    QStringList out;
+    for (int i = 0; i < combo->count(); ++i) out << combo->itemText(i);
+    return out;
+}
+
+inline void settle() {
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+}
+
+// Picks a list entry as the user does with the mouse.
+inline bool choose(QComboBox* combo, const QString& text) {
+    const int index = combo->findText(text);
+    if (index < 0) return false;
+    combo->setCurrentIndex(index);
+    emit combo->activated(index);
+    return true;
+}
+
+// Runs `act` on the modal window the next step opens, from inside its modal loop.
+inline void onModal(const std::function<void(QWidget*)>& act) {
+    QTimer::singleShot(0, [act] {
+        if (QWidget* w = QApplication::activeModalWidget()) act(w);
+    });
+}
+
+// Where the tests leave pictures of the windows, to be looked at.
+inline void saveShot(QWidget* w, const QString& name) {
+    const QString dir = QStringLiteral(VARNEK_BUILD_DIR) + QStringLiteral("/screens");
+    QDir().mkpath(dir);
+    w->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+}  // namespace varnek::analysis::testing
