@@ -18,7 +18,9 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QScreen>
 #include <QTableView>
 
@@ -28,12 +30,57 @@ namespace {
 
 constexpr int kWindowHelp = 10;
 
-QLabel* label(QWidget* parent, const QString& text, int x, int y) {
+// A label placed as designed; when `room` is given and the caption is wider, its type shrinks
+// until it fits in front of its right neighbour.
+QLabel* label(QWidget* parent, const QString& text, int x, int y, int room = 0) {
     auto* l = new QLabel(text, parent);
     l->move(x, y);
     l->adjustSize();
+    if (room > 0) {
+        QFont f = l->font();
+        while (l->width() > room && f.pointSizeF() > 6.0) {
+            f.setPointSizeF(f.pointSizeF() - 0.5);
+            l->setFont(f);
+            l->adjustSize();
+        }
+    }
     return l;
 }
+
+// The class lines pad their labels with blanks so the counts line up in the font they were
+// written for. Any other font would leave them ragged, so the count is drawn under its heading
+// ("Total number of impulses"); the line's text itself is unchanged.
+class ClassLineDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        const QString line = index.data().toString();
+        const qsizetype gap = line.indexOf(QLatin1Char(' '));
+        if (gap < 0) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        QStyleOptionViewItem blank = option;
+        initStyleOption(&blank, index);
+        blank.text.clear();
+        option.widget->style()->drawControl(QStyle::CE_ItemViewItem, &blank, painter, option.widget);
+        const QPalette::ColorGroup group = option.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
+        painter->save();
+        painter->setPen(option.palette.color(group, QPalette::Text));
+        const QRect r = option.rect.adjusted(3, 0, 0, 0);
+        painter->drawText(r, Qt::AlignLeft | Qt::AlignVCenter, line.left(gap));
+        painter->drawText(r.adjusted(kCountOffset, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, line.mid(gap).trimmed());
+        painter->restore();
+    }
+
+private:
+    static constexpr int kCountOffset = 472 - 368;
+};
+
+// The grid's columns start under their headings: row indicator, then "No." up to x 88.
+constexpr int kIndicatorWidth = 12;
+constexpr int kNumberWidth = 88 - 8 - kIndicatorWidth;
 
 }  // namespace
 
@@ -92,8 +139,8 @@ void TFormSurge::buildWindow() {
 
     pnlLower = framed(QStringLiteral("pnlLower"), QRect(0, 131, 633, 210));
     label(pnlLower, QStringLiteral("Individual impulse data"), 8, 18);
-    label(pnlLower, QStringLiteral("Impulse number"), 8, 40);
-    label(pnlLower, QStringLiteral("Date and time"), 88, 40);
+    label(pnlLower, QStringLiteral("Impulse number"), 8, 40, 78);
+    label(pnlLower, QStringLiteral("Date and time"), 88, 40, 140);
     label(pnlLower, QStringLiteral("Amplitude (Apeak)"), 231, 40);
 
     model_ = new SurgeGridModel(this);
@@ -106,14 +153,14 @@ void TFormSurge::buildWindow() {
     DBGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     DBGrid1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     DBGrid1->verticalHeader()->setDefaultSectionSize(DBGrid1->fontMetrics().height() + 4);
-    DBGrid1->verticalHeader()->setFixedWidth(12);
+    DBGrid1->verticalHeader()->setFixedWidth(kIndicatorWidth);
     DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     DBGrid1->setWordWrap(false);
 
     label(pnlLower, QStringLiteral("Accumulated impulse data"), 368, 18);
-    label(pnlLower, QStringLiteral("Amplitude (Apeak)"), 368, 40);
+    label(pnlLower, QStringLiteral("Amplitude (Apeak)"), 368, 40, 102);
     label(pnlLower, QStringLiteral("Total number of impulses"), 472, 40);
     lstClasses = new QListWidget(pnlLower);
     lstClasses->setObjectName(QStringLiteral("lstClasses"));
@@ -121,9 +168,7 @@ void TFormSurge::buildWindow() {
     lstClasses->setEnabled(false);
     lstClasses->setFocusPolicy(Qt::NoFocus);
     // The class lines line their counts up with blanks.
-    QFont fixed(QStringLiteral("Monospace"));
-    fixed.setStyleHint(QFont::TypeWriter);
-    lstClasses->setFont(fixed);
+    lstClasses->setItemDelegate(new ClassLineDelegate(lstClasses));
 
     btnClose = new QPushButton(QStringLiteral("Close"), pnlLower);
     btnClose->setObjectName(QStringLiteral("btnClose"));
@@ -205,7 +250,7 @@ void TFormSurge::selectArrester(const QString& phase) {
 
 void TFormSurge::showSurges() {
     model_->setSurges(session_->surges());
-    DBGrid1->setColumnWidth(0, 60);
+    DBGrid1->setColumnWidth(0, kNumberWidth);
     DBGrid1->setColumnWidth(1, 140);
     DBGrid1->setColumnWidth(2, 120);
     DBGrid1->setColumnHidden(SurgeGridModel::kHiddenColumn, true);

@@ -27,10 +27,20 @@ constexpr int kWindowHelp = 17;
 constexpr int kTopHelp = 12;
 constexpr int kReportHelp = 171;
 
-QLabel* label(QWidget* parent, const QString& text, int x, int y, const QString& hint = {}) {
+// A label placed as designed; when `room` is given and the caption is wider, its type shrinks
+// until it fits in front of the field that follows it.
+QLabel* label(QWidget* parent, const QString& text, int x, int y, const QString& hint = {}, int room = 0) {
     auto* l = new QLabel(text, parent);
     l->move(x, y);
     l->adjustSize();
+    if (room > 0) {
+        QFont f = l->font();
+        while (l->width() > room && f.pointSizeF() > 6.0) {
+            f.setPointSizeF(f.pointSizeF() - 0.5);
+            l->setFont(f);
+            l->adjustSize();
+        }
+    }
     if (!hint.isEmpty()) l->setToolTip(hint);
     return l;
 }
@@ -165,29 +175,29 @@ QFrame* TFormViewData::buildChannel(QWidget* client, int x, const QString& capti
 void TFormViewData::buildBottom(QWidget* client) {
     pnlBottom = panel(client, QStringLiteral("pnlBottom"), QRect(3, 446, 592, 147), kWindowHelp);
     QWidget* p = pnlBottom;
-    label(p, QStringLiteral("Rated voltage (Ur)"), 12, 8);
+    label(p, QStringLiteral("Rated voltage (Ur)"), 12, 8, {}, 168);
     edtRated = field(p, QStringLiteral("edtRated"), 184, 4, 65, QStringLiteral("From arrester given data"));
     label(p, QStringLiteral("kVrms"), 251, 8);
-    label(p, QStringLiteral("Operating voltage"), 12, 40, QStringLiteral("Operating voltage phase to phase"));
+    label(p, QStringLiteral("Operating voltage"), 12, 40, QStringLiteral("Operating voltage phase to phase"), 168);
     edtOperating = field(p, QStringLiteral("edtOperating"), 184, 36, 65,
                          QStringLiteral("Actual operating voltage between arrester terminals, phase to phase or phase "
                                         "to ground"));
     label(p, QStringLiteral("kVrms"), 251, 40);
-    label(p, QStringLiteral("Ambient temperature"), 12, 72);
+    label(p, QStringLiteral("Ambient temperature"), 12, 72, {}, 168);
     edtTemperature =
         field(p, QStringLiteral("edtTemperature"), 184, 68, 65, QStringLiteral("Temperature measured via sensor"));
     label(p, QStringLiteral("°C"), 251, 72);
 
     label(p, QStringLiteral("Resistive Current"), 304, 8,
-          QStringLiteral("Measured resistive current without compensation of temperature or rated voltage"));
+          QStringLiteral("Measured resistive current without compensation of temperature or rated voltage"), 172);
     edtResistive = field(p, QStringLiteral("edtResistive"), 480, 4, 65, QStringLiteral("Resistive current - measured"));
     label(p, QStringLiteral("µApeak"), 547, 8);
     const QString converted = QStringLiteral("Converted to standard conditions  T = +20 °C and U = 0.7 x Ur");
-    label(p, QStringLiteral("Converted to standard conditions"), 304, 40, converted);
+    label(p, QStringLiteral("Converted to standard conditions"), 304, 40, converted, 172);
     edtConverted = field(p, QStringLiteral("edtConverted"), 480, 36, 65, converted);
     label(p, QStringLiteral("µApeak"), 547, 40);
     label(p, QStringLiteral("Percent of maximum recommended"), 304, 72,
-          QStringLiteral("Percent of maximum recommended calue in standard conditions"));
+          QStringLiteral("Percent of maximum recommended calue in standard conditions"), 172);
     edtPercent = field(p, QStringLiteral("edtPercent"), 480, 68, 65,
                        QStringLiteral("Percent of maximum recommended value in standard conditions"));
     label(p, QStringLiteral("%"), 547, 72);
