@@ -9,6 +9,9 @@
 
 #include <QDir>
 
+#include <atomic>
+#include <chrono>
+#include <future>
 #include <map>
 #include <memory>
 
@@ -54,23 +57,43 @@ QString ArchiveCheck::unpack(const QString& archivePath, const QString& targetDi
         const Located located = locate(reader);
         if (!located.problem.isEmpty()) return located.problem;
 
-        // Unpack the tables, progress by bytes.
+        // The resistive table is most of the archive's bytes. It is unpacked on a thread of its
+        // own, through a reader of its own, while the other tables are unpacked and checked here;
+        // only this thread reports progress.
+        const QString large = entryName(db::Table::LCData);
+        const std::uint64_t largeSize = reader.size(located.index.at(large));
         std::uint64_t totalBytes = 0;
         for (db::Table t : archivedTables()) totalBytes += reader.size(located.index.at(entryName(t)));
-        const ProgressSpan unpacking = progress.part(0, 0.55);
+        std::atomic<double> largeDone{0};
         std::uint64_t doneBytes = 0;
+        const ProgressSpan unpacking = progress.part(0, 0.5);
+        const auto reportUnpacking = [&](std::uint64_t ownBytes) {
+            if (totalBytes)
+                unpacking.report((double(ownBytes) + largeDone.load() * double(largeSize)) / double(totalBytes));
+        };
+        std::future<QString> largeUnpacked =
+            std::async(std::launch::async, [&archivePath, &largeDone, index = located.index.at(large),
+                                            path = target.filePath(large)] {
+                try {
+                    ArchiveReader(archivePath).extract(index, path, ProgressSpan([&](double f) { largeDone.store(f); }));
+                    return QString();
+                } catch (const ArchiveError& e) {
+                    return e.text();
+                }
+            });
+
         for (db::Table t : archivedTables()) {
             const QString name = entryName(t);
+            if (name == large) continue;
             const std::int64_t index = located.index.at(name);
-            const std::uint64_t size = reader.size(index);
-            const double from = totalBytes ? double(doneBytes) / double(totalBytes) : 0;
-            const double to = totalBytes ? double(doneBytes + size) / double(totalBytes) : 1;
             try {
-                reader.extract(index, target.filePath(name), unpacking.part(from, to));
+                reader.extract(index, target.filePath(name), ProgressSpan([&](double f) {
+                                   reportUnpacking(doneBytes + std::uint64_t(f * double(reader.size(index))));
+                               }));
             } catch (const ArchiveError& e) {
                 return QStringLiteral("%1 cannot be read from the archive (%2).").arg(name, e.text());
             }
-            doneBytes += size;
+            doneBytes += reader.size(index);
         }
         std::map<QString, QByteArray> companions;
         for (const QString& name : {kBlobCompanion, kIndexCompanion, kRulesCompanion}) {
@@ -81,23 +104,35 @@ QString ArchiveCheck::unpack(const QString& archivePath, const QString& targetDi
             }
         }
 
-        // Every table whole and of this program's schema.
-        const ProgressSpan checking = progress.part(0.55, 0.85);
+        // Every table of this program's schema, and at Depth::EveryPage sound throughout; the
+        // large one last, once its thread is done.
+        const ProgressSpan checking = progress.part(0.5, 0.8);
         std::map<db::Table, std::unique_ptr<ArchiveTableFile>> files;
-        int i = 0;
-        for (db::Table t : archivedTables()) {
+        const auto check = [&](db::Table t, const ProgressSpan& span) -> QString {
             const QString name = entryName(t);
             try {
                 auto file = std::make_unique<ArchiveTableFile>(target.filePath(name), t);
                 QString problem = file->schemaProblem();
-                if (problem.isEmpty() && depth == Depth::EveryPage) problem = file->integrityProblem(checking.part(i / 5.0, (i + 1) / 5.0));
+                if (problem.isEmpty() && depth == Depth::EveryPage) problem = file->integrityProblem(span);
                 if (!problem.isEmpty()) return QStringLiteral("%1 %2.").arg(name, problem);
                 files[t] = std::move(file);
+                return {};
             } catch (const db::DbError& e) {
                 return QStringLiteral("%1 is not a readable table file (%2).").arg(name, e.text());
             }
-            ++i;
+        };
+        for (db::Table t : archivedTables()) {
+            if (t == db::Table::LCData) continue;
+            reportUnpacking(doneBytes);
+            const QString problem = check(t, ProgressSpan([&](double) { reportUnpacking(doneBytes); }));
+            if (!problem.isEmpty()) return problem;
         }
+        while (largeUnpacked.wait_for(std::chrono::milliseconds(25)) != std::future_status::ready)
+            reportUnpacking(doneBytes);
+        const QString largeProblem = largeUnpacked.get();
+        if (!largeProblem.isEmpty())
+            return QStringLiteral("%1 cannot be read from the archive (%2).").arg(large, largeProblem);
+        if (const QString problem = check(db::Table::LCData, checking); !problem.isEmpty()) return problem;
 
         // The companions against the tables they came with.
         const ArchiveTableFile& arrester = *files.at(db::Table::Arrester);
@@ -105,7 +140,7 @@ QString ArchiveCheck::unpack(const QString& archivePath, const QString& targetDi
         const std::pair<QString, QByteArray> expected[] = {
             {kIndexCompanion, ArchiveCompanions::indexCompanion(arrester)},
             {kRulesCompanion, ArchiveCompanions::rulesCompanion(arrester)},
-            {kBlobCompanion, ArchiveCompanions::blobCompanion(lcdata, progress.part(0.85, 1))},
+            {kBlobCompanion, ArchiveCompanions::blobCompanion(lcdata, progress.part(0.8, 1))},
         };
         for (const auto& [name, text] : expected) {
             const QString problem = ArchiveCompanions::problem(name, companions.at(name), text);

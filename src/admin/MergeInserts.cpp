@@ -91,55 +91,60 @@ MergeInserts::~MergeInserts() {
     if (db_) sqlite3_close_v2(db_);
 }
 
-std::int64_t MergeInserts::insert(const QString& sql, const QString& source, const ProgressSpan& progress) {
-    Statement range(db_, QStringLiteral("SELECT MIN(rowid), MAX(rowid) FROM ") + source);
-    range.step();
-    if (range.isNull(0)) return 0;
-    const std::int64_t first = range.integer(0);
-    const std::int64_t last = range.integer(1);
+std::int64_t MergeInserts::insert(const QString& sql, const RowRange& rows, const ProgressSpan& progress) {
+    if (rows.empty()) return 0;
     Statement slice(db_, sql);
     EngineTicker ticker(db_, progress);
     std::int64_t added = 0;
-    for (std::int64_t from = first; from <= last; from += kSlice) {
+    for (std::int64_t from = rows.first; from <= rows.last; from += kSlice) {
+        const std::int64_t to = std::min(rows.last, from + kSlice - 1);
         slice.reset();
-        slice.bind(1, from).bind(2, std::min(last, from + kSlice - 1));
+        slice.bind(1, from).bind(2, to);
         slice.run();
         added += sqlite3_changes64(db_);
-        ticker.at(double(std::min(last, from + kSlice - 1) - first + 1) / double(last - first + 1));
+        ticker.at(double(to - rows.first + 1) / double(rows.span()));
     }
     return added;
 }
 
+MergeInserts::RowRange MergeInserts::rowRange(const QString& source) const {
+    // The ends of the row numbers come from the table's tree; a count would read every row.
+    Statement range(db_, QStringLiteral("SELECT MIN(rowid), MAX(rowid) FROM ") + source);
+    range.step();
+    if (range.isNull(0)) return {};
+    return {range.integer(0), range.integer(1)};
+}
+
 MergeCounts MergeInserts::run(const ProgressSpan& progress) {
-    // The share of each insert in the progress bar follows its number of imported rows.
-    std::int64_t rows[3] = {};
-    const char* sources[3] = {"import_surge2.SURGE2", "import_lcdata.LCDATA", "import_totalleakage.TOTALLEAKAGE"};
+    const QString sources[3] = {QStringLiteral("import_surge2.SURGE2"), QStringLiteral("import_lcdata.LCDATA"),
+                                QStringLiteral("import_totalleakage.TOTALLEAKAGE")};
+    RowRange ranges[3];
     std::int64_t all = 0;
     for (int i = 0; i < 3; ++i) {
-        Statement count(db_, QStringLiteral("SELECT COUNT(*) FROM ") + QString::fromLatin1(sources[i]));
-        count.step();
-        rows[i] = count.integer(0);
-        all += rows[i];
+        ranges[i] = rowRange(sources[i]);
+        all += ranges[i].span();
     }
+    // The share of each insert in the progress bar follows its number of imported rows.
     double at = 0;
-    auto share = [&](int i) {
+    const auto share = [&](int i) {
         const double from = at;
-        at += all ? double(rows[i]) / double(all) : 1.0 / 3;
+        at += all ? double(ranges[i].span()) / double(all) : 1.0 / 3;
         return progress.part(from, at);
     };
     const QStringList pair = {QStringLiteral("MyDate"), QStringLiteral("Arrester")};
+    const QString statements[3] = {
+        insertSql(Table::Surge2, QStringLiteral("surge2"), QStringLiteral("import_surge2"),
+                  pair + QStringList{QStringLiteral("SeqNr")}),
+        insertSql(Table::LCData, QStringLiteral("main"), QStringLiteral("import_lcdata"), pair),
+        insertSql(Table::TotalLeakage, QStringLiteral("totalleakage"), QStringLiteral("import_totalleakage"), pair),
+    };
 
     exec(db_, "BEGIN IMMEDIATE");
     try {
         MergeCounts counts;
-        counts.surges = insert(insertSql(Table::Surge2, QStringLiteral("surge2"), QStringLiteral("import_surge2"),
-                                         pair + QStringList{QStringLiteral("SeqNr")}),
-                               QString::fromLatin1(sources[0]), share(0));
-        counts.resistive = insert(insertSql(Table::LCData, QStringLiteral("main"), QStringLiteral("import_lcdata"), pair),
-                                  QString::fromLatin1(sources[1]), share(1));
-        counts.total = insert(insertSql(Table::TotalLeakage, QStringLiteral("totalleakage"),
-                                        QStringLiteral("import_totalleakage"), pair),
-                              QString::fromLatin1(sources[2]), share(2));
+        counts.surges = insert(statements[0], ranges[0], share(0));
+        counts.resistive = insert(statements[1], ranges[1], share(1));
+        counts.total = insert(statements[2], ranges[2], share(2));
         exec(db_, "COMMIT");
         progress.report(1);
         return counts;

@@ -44,7 +44,14 @@ public:
     MergeCounts run(const ProgressSpan& progress);
 
 private:
-    std::int64_t insert(const QString& sql, const QString& source, const ProgressSpan& progress);
+    struct RowRange {
+        std::int64_t first = 0;
+        std::int64_t last = -1;
+        bool empty() const { return last < first; }
+        std::int64_t span() const { return empty() ? 0 : last - first + 1; }
+    };
+    RowRange rowRange(const QString& source) const;
+    std::int64_t insert(const QString& sql, const RowRange& rows, const ProgressSpan& progress);
 
     sqlite3* db_ = nullptr;
 };
