@@ -84,7 +84,7 @@ LeakagePlot::LeakagePlot(QWidget* parent) : QChartView(parent) {
     c->legend()->setFont(small);
     c->legend()->setAlignment(Qt::AlignBottom);
     setChart(c);
-    bars->setBarWidth(kBarWidth);
+    setBarWidth();
     showLegendFor(LeakageMode::Total);
 }
 
@@ -113,7 +113,13 @@ void LeakagePlot::useSets(LeakageMode mode) {
         bars->take(Series1);
         chart()->removeSeries(Series3);
     }
-    bars->setBarWidth(resistive ? 2 * kBarWidth : kBarWidth);
+    setBarWidth();
+}
+
+void LeakagePlot::setBarWidth() {
+    // A slot is as wide as if a full page filled the axis, so a short history keeps slim bars.
+    const int slotCount = pager_.rowCount() > 0 ? pager_.span() + 1 : PlotPager::kPointsPerPage;
+    bars->setBarWidth(bars->count() * kBarWidth * slotCount / PlotPager::kPointsPerPage);
 }
 
 void LeakagePlot::showLegendFor(LeakageMode mode) {
@@ -142,6 +148,7 @@ void LeakagePlot::fill(LeakageMode mode, const std::vector<ResistiveRow>& resist
     maxRecommended_ = maxRecommended;
     useSets(mode);
     pager_.reset(static_cast<int>(mode == LeakageMode::Resistive ? resistive.size() : total.size()));
+    setBarWidth();
 
     const PlotValueRange range = plotValueRange(mode, resistive, total, maxRecommended);
     if (pager_.rowCount() > 0) {

@@ -61,6 +61,7 @@ protected:
 private:
     void showPage();
     void useSets(LeakageMode mode);
+    void setBarWidth();
 
     PlotPager pager_;
     LeakageMode mode_ = LeakageMode::Total;

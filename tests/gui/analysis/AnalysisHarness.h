@@ -83,6 +83,8 @@ struct Harness {
         writer.addRow(QStringLiteral("VX-24"), numbers);
         numbers[0] = 0;
         writer.addRow(QStringLiteral("VX-00"), numbers);
+        numbers[0] = 5000;
+        writer.addRow(QStringLiteral("VX-5K"), numbers);
         writer.save(context.paths.manufacturerFile(), QStringLiteral("pw-gui"), db::ManufacturerKdfLimits::minimum());
         settings = std::make_unique<ProgramSettings>(
             std::make_unique<QSettings>(dir.filePath(QStringLiteral("user.ini")), QSettings::IniFormat), QString());
@@ -160,6 +162,7 @@ inline void onModal(const std::function<void(QWidget*)>& act) {
 
 // Where the tests leave pictures of the windows, to be looked at.
 inline void saveShot(QWidget* w, const QString& name) {
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
     const QString dir = QStringLiteral(VARNEK_BUILD_DIR) + QStringLiteral("/screens");
     QDir().mkpath(dir);
     w->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));

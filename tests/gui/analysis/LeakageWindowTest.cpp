@@ -66,6 +66,8 @@ struct Fixture : Harness {
         addArrester(arrester(10200002, "AB", "T1", "S", "VX-00"));
         addArrester(arrester(10200003, "AB", "L2", "R", "NO-SUCH"));
         addArrester(arrester(10200004, "CD", "T1", "R"));
+        addArrester(arrester(10200005, "CD", "T2", "R", "VX-5K"));
+        for (int k = 1; k <= 3; ++k) addResistive(10200005, minute(k), 1000 * k, 1200 * k, 5000);
         for (int k = 1; k <= 40; ++k) {
             addResistive(10200001, minute(k), k, 2 * k, 100);
             addTotal(10200001, minute(k), k / 10.0);
@@ -252,6 +254,12 @@ private slots:
         QCOMPARE(w->txtLastDate->text(), shown(15));
         QCOMPARE(plot->Series3->at(0).y(), 1.0);  // unknown type
         QVERIFY(!plot->scrollBy(1));
+
+        // Thousands on the left axis are grouped ("#,##0.0"); look at the picture.
+        QVERIFY(Fixture::pick(w.get(), "CD", "T2", "R"));
+        QCOMPARE(plot->Series3->at(0).y(), 5000.0);
+        QVERIFY(plot->leftAxis->max() >= 5000);
+        saveShot(w.get(), "leakage-plot-thousands");
 
         // An empty history: empty plot, empty date boxes.
         QVERIFY(Fixture::pick(w.get(), "CD", "T1", "R"));
