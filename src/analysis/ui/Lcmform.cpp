@@ -56,7 +56,7 @@ TFormVUD::TFormVUD(const AppContext& context, QWidget* owner)
 
 TFormVUD::~TFormVUD() = default;
 
-void TFormVUD::openModal(const AppContext& context, QWidget* owner) {
+void TFormVUD::openModal(const AppContext& context, QWidget* owner, MailOpener openMail) {
     std::unique_ptr<TFormVUD> window;
     try {
         window = std::make_unique<TFormVUD>(context, owner);
@@ -64,6 +64,7 @@ void TFormVUD::openModal(const AppContext& context, QWidget* owner) {
         if (context.makePrompter) context.makePrompter(owner)->error(e.text());
         return;
     }
+    window->openMail = std::move(openMail);
     window->exec();
 }
 

@@ -45,13 +45,16 @@ public:
     TFormVUD(const AppContext& context, QWidget* owner);
     ~TFormVUD() override;
 
+    // Opens the mail window beside this one with the two picture names of the mailed report
+    // (kind 1, then kind 3), both in the current directory next to "report.htm".
+    using MailOpener = std::function<void(QWidget* owner, const QString& picture1, const QString& picture3)>;
+
     // Opens the window modally and destroys it afterwards; a database that cannot be opened is
     // reported instead.
-    static void openModal(const AppContext& context, QWidget* owner);
+    static void openModal(const AppContext& context, QWidget* owner, MailOpener openMail = {});
 
-    // Opens the mail window beside this one with the two picture names of the mailed report
-    // (kind 1, then kind 3). Until it is set, "Mail Report" writes the report and stops there.
-    std::function<void(QWidget* owner, const QString& picture1, const QString& picture3)> openMail;
+    // Until it is set, "Mail Report" writes the report and its pictures and stops there.
+    MailOpener openMail;
 
     const LeakageSession& session() const { return *session_; }
     LeakageMode mode() const;
