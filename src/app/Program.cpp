@@ -9,6 +9,7 @@
 #include "db/DbError.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QDesktopServices>
 #include <QMessageBox>
 #include <QUrl>
@@ -45,10 +46,28 @@ int runProgram(int argc, char** argv) {
     QApplication::setOrganizationName(QStringLiteral("OZR_VUD"));
     QGuiApplication::setDesktopFileName(QStringLiteral("varnek"));
 
+    // Options for trying the program on other data (the demo, tests); users start it bare.
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Surge arrester monitoring"));
+    parser.addHelpOption();
+    const QCommandLineOption dataDirOption(QStringLiteral("data-dir"),
+                                           QStringLiteral("Directory holding lcmdata/ and manufacturerdb/."),
+                                           QStringLiteral("DIR"));
+    const QCommandLineOption portOption(QStringLiteral("port"),
+                                        QStringLiteral("Serial device of the transceiver for this run."),
+                                        QStringLiteral("DEVICE"));
+    parser.addOption(dataDirOption);
+    parser.addOption(portOption);
+    parser.process(app);
+
     try {
         AppContext context;
-        context.paths = DataPaths::forRunningProgram();
+        context.paths = parser.isSet(dataDirOption)
+                            ? DataPaths::forDataDir(parser.value(dataDirOption), QApplication::applicationDirPath())
+                            : DataPaths::forRunningProgram();
         auto settings = ProgramSettings::forUser(context.paths.defaultSettingsFile);
+        if (parser.isSet(portOption))
+            settings->setOverride(ProgramSettings::kTransceiverPort, parser.value(portOption));
         context.settings = settings.get();
         context.makePrompter = [](QWidget* parent) { return std::make_unique<MessageBoxPrompter>(parent); };
         context.openDocument = [](const QString& path) {

@@ -17,6 +17,7 @@ std::unique_ptr<ProgramSettings> ProgramSettings::forUser(const QString& default
 }
 
 QVariant ProgramSettings::value(const QString& key, const QVariant& fallback) const {
+    if (const auto it = overrides_.constFind(key); it != overrides_.constEnd()) return *it;
     if (user_ && user_->contains(key)) return user_->value(key);
     if (defaults_ && defaults_->contains(key)) return defaults_->value(key);
     return fallback;

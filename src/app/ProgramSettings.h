@@ -21,12 +21,15 @@ public:
 
     QVariant value(const QString& key, const QVariant& fallback = {}) const;
     void setValue(const QString& key, const QVariant& value);
+    // A value for this run only (from the command line): wins over both stores, never saved.
+    void setOverride(const QString& key, const QVariant& value) { overrides_[key] = value; }
 
     // Keys used by more than one subsystem.
     static inline const QString kManufacturerPassword = QStringLiteral("Manufacturer/Password");
     static inline const QString kTransceiverPort = QStringLiteral("Transceiver/Port");
 
 private:
+    QVariantMap overrides_;
     std::unique_ptr<QSettings> user_;
     std::unique_ptr<QSettings> defaults_;
 };

@@ -55,6 +55,20 @@ TEST(ProgramSettings, UserValuesWinAndDefaultsFillTheRest) {
     EXPECT_EQ(settings.value(QStringLiteral("Nothing/Here"), 7).toInt(), 7);
 }
 
+TEST(ProgramSettings, OverridesWinForThisRunOnly) {
+    QTemporaryDir dir;
+    const QString userFile = dir.filePath(QStringLiteral("user.ini"));
+    {
+        auto user = std::make_unique<QSettings>(userFile, QSettings::IniFormat);
+        ProgramSettings settings(std::move(user), QString());
+        settings.setValue(ProgramSettings::kTransceiverPort, QStringLiteral("/dev/ttyUSB0"));
+        settings.setOverride(ProgramSettings::kTransceiverPort, QStringLiteral("/dev/pts/9"));
+        EXPECT_EQ(settings.value(ProgramSettings::kTransceiverPort).toString(), QStringLiteral("/dev/pts/9"));
+    }
+    QSettings stored(userFile, QSettings::IniFormat);
+    EXPECT_EQ(stored.value(ProgramSettings::kTransceiverPort).toString(), QStringLiteral("/dev/ttyUSB0"));
+}
+
 TEST(ProgramSettings, MissingDefaultsFileIsNoError) {
     QTemporaryDir dir;
     auto user = std::make_unique<QSettings>(dir.filePath(QStringLiteral("user.ini")), QSettings::IniFormat);
