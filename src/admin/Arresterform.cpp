@@ -3,6 +3,7 @@
 #include "admin/AddQuestionPrompter.h"
 #include "admin/AdminTexts.h"
 #include "admin/ArresterTypes.h"
+#include "admin/DatabaseMenu.h"
 #include "admin/SelectionLists.h"
 #include "app/AppContext.h"
 #include "app/ContextHelp.h"
@@ -54,7 +55,8 @@ TFormArrester::TFormArrester(const AppContext& context, QWidget* owner, Clock cl
       db_(db::Database::open(context.paths.lcmdataDir)),
       lists_(std::make_unique<SelectionLists>(*db_)),
       types_(std::make_unique<ArresterTypes>(context.paths.manufacturerFile(), context.settings)),
-      rules_(*db_, std::move(clock)) {
+      rules_(*db_, clock),
+      databaseMenu_(std::make_unique<DatabaseMenu>(this, context, clock)) {
     setObjectName(QStringLiteral("FormArrester"));
     setWindowTitle(QStringLiteral("VARNEK-II Surge arrester/sensor administration"));
     setHelpContext(this, kWindowHelp);
@@ -197,9 +199,23 @@ void TFormArrester::buildWindow() {
     for (const auto& [action, help] : items) {
         action->setObjectName(action->text() + QStringLiteral("1"));
         setActionHelp(action, help);
-        // Export, import and merge of the database are not part of this build yet.
-        action->setEnabled(false);
     }
+    connect(Export1, &QAction::triggered, this, [this] { databaseMenu_->Export1Click(); });
+    connect(Merge1, &QAction::triggered, this, [this] { databaseMenu_->Merge1Click(); });
+    // Import replaces the table files on disk: the window lets go of them just before, drops
+    // whatever was being edited, and takes up the new tables afterwards.
+    connect(Import1, &QAction::triggered, this, [this] {
+        databaseMenu_->Import1Click(
+            [this] {
+                returnToBlank();
+                db_->closeFiles();
+            },
+            [this] {
+                db_->reopenFiles();
+                returnToBlank();
+                loadSerials();
+            });
+    });
     addHelpMenu(menuBar, this, context_, kWindowHelp, QStringLiteral("About"));
 
     auto* inputs = new QVBoxLayout;

@@ -25,6 +25,7 @@ class Database;
 
 namespace varnek::admin {
 
+class DatabaseMenu;
 class SelectionLists;
 class ArresterTypes;
 
@@ -47,6 +48,8 @@ public:
     static void openModal(const AppContext& context, QWidget* owner);
 
     const PendingSensor& pending() const { return pending_; }
+    // The Database menu's actions (tests replace its file dialogs).
+    DatabaseMenu& databaseMenu() { return *databaseMenu_; }
 
     // Station data
     QComboBox* ComboStation = nullptr;
@@ -127,6 +130,7 @@ private:
     std::unique_ptr<SelectionLists> lists_;
     std::unique_ptr<ArresterTypes> types_;
     SensorRecordRules rules_;
+    std::unique_ptr<DatabaseMenu> databaseMenu_;
     PendingSensor pending_;
     QComboBox* exitPending_ = nullptr;
     QComboBox* focused_ = nullptr;

@@ -11,6 +11,15 @@
 #include "transceiver/ui/Recvform.h"
 #include "transceiver/ui/Setupform.h"
 #endif
+#ifdef HAVE_VARNEK_ANALYSIS_UI
+#include "analysis/ui/Lcmform.h"
+#include "analysis/ui/Surgeform.h"
+#endif
+#ifdef HAVE_VARNEK_MAIL_UI
+#include "mail/MailWindow.h"
+#endif
+
+#include <QDir>
 
 #include <memory>
 
@@ -46,6 +55,20 @@ void registerWindows(AppContext& context) {
         setup::TFormSetup::openModal(context, *setupState, owner);
     };
     context.windows.receive = [&context](QWidget* owner) { TFormRecv::openModal(context, owner); };
+#endif
+#ifdef HAVE_VARNEK_ANALYSIS_UI
+    analysis::TFormVUD::MailOpener openMail;
+#ifdef HAVE_VARNEK_MAIL_UI
+    // The mailed report and its pictures are written to the current directory; the mail window
+    // sends them from there.
+    openMail = [&context](QWidget* owner, const QString& picture1, const QString& picture3) {
+        mail::openMailWindow(owner, context, QDir::currentPath(), picture1, picture3);
+    };
+#endif
+    context.windows.leakage = [&context, openMail](QWidget* owner) {
+        analysis::TFormVUD::openModal(context, owner, openMail);
+    };
+    context.windows.surge = [&context](QWidget* owner) { analysis::TFormSurge::openModal(context, owner); };
 #endif
     (void)context;
 }

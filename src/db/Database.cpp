@@ -24,10 +24,10 @@ void execRaw(sqlite3* db, const QString& sql) {
 
 }  // namespace
 
-std::unique_ptr<Database> Database::open(const QString& lcmdataDir) {
-    QDir dir(lcmdataDir);
-    if (!dir.exists() && !QDir().mkpath(lcmdataDir))
-        throw DbError(QStringLiteral("Cannot create the database directory %1").arg(lcmdataDir));
+sqlite3* Database::openMain(const QString& directory) {
+    QDir dir(directory);
+    if (!dir.exists() && !QDir().mkpath(directory))
+        throw DbError(QStringLiteral("Cannot create the database directory %1").arg(directory));
 
     sqlite3* raw = nullptr;
     const QString mainFile = dir.absoluteFilePath(QString::fromLatin1(tableInfo(Table::Arrester).fileName));
@@ -38,16 +38,37 @@ std::unique_ptr<Database> Database::open(const QString& lcmdataDir) {
         sqlite3_close(raw);
         throw DbError(message, rc);
     }
-    std::unique_ptr<Database> db(new Database(raw, dir.absolutePath()));
     sqlite3_busy_timeout(raw, 5000);
     sqlite3_extended_result_codes(raw, 1);
+    return raw;
+}
+
+std::unique_ptr<Database> Database::open(const QString& lcmdataDir) {
+    sqlite3* raw = openMain(lcmdataDir);
+    std::unique_ptr<Database> db(new Database(raw, QDir(lcmdataDir).absolutePath()));
     db->createSchema();
     return db;
 }
 
+void Database::closeFiles() {
+    if (db_) sqlite3_close_v2(db_);
+    db_ = nullptr;
+}
+
+void Database::reopenFiles() {
+    closeFiles();
+    db_ = openMain(directory_);
+    try {
+        createSchema();
+    } catch (...) {
+        closeFiles();
+        throw;
+    }
+}
+
 Database::Database(sqlite3* db, QString directory) : db_(db), directory_(std::move(directory)) {}
 
-Database::~Database() { sqlite3_close_v2(db_); }
+Database::~Database() { closeFiles(); }
 
 QString Database::filePath(Table table) const {
     return QDir(directory_).absoluteFilePath(QString::fromLatin1(tableInfo(table).fileName));

@@ -35,10 +35,17 @@ public:
     std::int64_t count(Table table) const;
     bool inTransaction() const;
 
+    // Lets go of every table file, so they can be replaced on disk, and takes them up again.
+    // Objects holding this database stay valid; between the two calls they must not use it.
+    void closeFiles();
+    void reopenFiles();
+    bool isOpen() const { return db_ != nullptr; }
+
     sqlite3* handle() const { return db_; }
 
 private:
     Database(sqlite3* db, QString directory);
+    static sqlite3* openMain(const QString& directory);
     void createSchema();
 
     sqlite3* db_;

@@ -38,5 +38,9 @@ int runCli(const QStringList& arguments, const QString& executableDir, QTextStre
 int sensorsCommand(CommandEnv& env);
 int setupCommand(CommandEnv& env);
 int receiveCommand(CommandEnv& env);
+int historyCommand(CommandEnv& env);
+int exportCommand(CommandEnv& env);
+int importCommand(CommandEnv& env);
+int mergeCommand(CommandEnv& env);
 
 }  // namespace varnek::cli

@@ -120,7 +120,7 @@ private slots:
         QCOMPARE(database, (QStringList{"Import", "Export", "Merge"}));
         const std::pair<QAction*, int> items[] = {{w->Import1, 42}, {w->Export1, 41}, {w->Merge1, 43}};
         for (const auto& [action, topic] : items) {
-            QVERIFY(!action->isEnabled());
+            QVERIFY(action->isEnabled());
             QCOMPARE(action->property("helpContext").toInt(), topic);
         }
 

@@ -1,0 +1,53 @@
+// Import from the administration window replaces the table files under the open window; the
+// window must let go of them, take up the new ones and go on working.
+#include "AdminHarness.h"
+
+#include "admin/DatabaseMenu.h"
+#include "admin/ExportOperation.h"
+
+using namespace varnek;
+using namespace varnek::admin;
+using namespace varnek::admin::testing;
+using Button = Prompter::Button;
+
+class ArresterImportTest : public QObject {
+    Q_OBJECT
+private slots:
+    void importReplacesTheTablesUnderTheOpenWindow() {
+        // The archive holds one sensor, written from another data directory.
+        QTemporaryDir other;
+        const QString otherData = other.filePath(QStringLiteral("lcmdata"));
+        {
+            auto db = db::Database::open(otherData);
+            db::ArresterTable(*db).insert(sensor(10600001, "North", "L1", "S"));
+        }
+        const QString archive = other.filePath(QStringLiteral("export.zip"));
+        ScriptedPrompter quiet;
+        QVERIFY(ExportOperation(otherData).run(archive, quiet).outcome == ArchiveResult::Outcome::Done);
+
+        Harness h;
+        h.seed({sensor(10500001, "AB", "T1", "R")});
+        auto w = h.window();
+        QCOMPARE(items(w->ComboSerial), QStringList{"10500001"});
+
+        w->databaseMenu().setArchiveChooser([&](QWidget*, bool) { return archive; });
+        h.prompter.clear();
+        w->Import1->trigger();
+
+        // Asked first, then told nothing went wrong; the window now shows the imported tables.
+        QVERIFY(!h.prompter.asked().empty());
+        QCOMPARE(h.prompter.asked().front().text, QStringLiteral("Overwrite existing database?"));
+        QCOMPARE(items(w->ComboSerial), QStringList{"10600001"});
+        w->ComboStation->setFocus(Qt::MouseFocusReason);
+        settle();
+        QVERIFY(items(w->ComboStation).contains(QStringLiteral("North")));
+
+        // The replaced files sit beside the new ones as backups.
+        const QStringList backups =
+            QDir(h.context.paths.lcmdataDir).entryList({QStringLiteral("*.BAK")}, QDir::Files);
+        QCOMPARE(backups.size(), 5);
+    }
+};
+
+QTEST_MAIN(ArresterImportTest)
+#include "ArresterImportTest.moc"
