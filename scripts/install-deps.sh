@@ -8,7 +8,8 @@ PACKAGES=(
   qt6-tools-dev qt6-tools-dev-tools qt6-documentation-tools qt6-svg-dev qt6-qpa-plugins
   libsqlite3-dev libsodium-dev libzip-dev zipcmp zipmerge ziptool libvmime-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth socat python3-aiosmtpd poppler-utils fonts-liberation
+  xvfb xauth socat python3-aiosmtpd poppler-utils fonts-liberation rsync
+  clang libclang-rt-14-dev llvm
 )
 
 missing=()
