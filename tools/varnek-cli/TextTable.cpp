@@ -1,0 +1,44 @@
+#include "TextTable.h"
+
+#include <algorithm>
+
+namespace varnek::cli {
+
+namespace {
+
+QString csvField(QString text) {
+    if (text.contains(QLatin1Char(',')) || text.contains(QLatin1Char('"')) || text.contains(QLatin1Char('\n'))) {
+        text.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+        return QLatin1Char('"') + text + QLatin1Char('"');
+    }
+    return text;
+}
+
+}  // namespace
+
+QString plainNumber(double value) { return QString::number(value, 'g', 15); }
+
+void TextTable::writeCsv(QTextStream& out) const {
+    out << header.join(QLatin1Char(',')) << '\n';
+    for (const QStringList& row : rows) {
+        QStringList cells;
+        for (const QString& c : row) cells << csvField(c);
+        out << cells.join(QLatin1Char(',')) << '\n';
+    }
+}
+
+void TextTable::writeAligned(QTextStream& out) const {
+    std::vector<qsizetype> width(header.size());
+    for (int i = 0; i < header.size(); ++i) width[i] = header[i].size();
+    for (const QStringList& row : rows)
+        for (int i = 0; i < row.size() && i < header.size(); ++i) width[i] = std::max(width[i], row[i].size());
+    auto line = [&](const QStringList& cells) {
+        QStringList padded;
+        for (int i = 0; i < cells.size(); ++i) padded << cells[i].leftJustified(i < header.size() ? width[i] : 0);
+        out << padded.join(QStringLiteral("  ")).trimmed() << '\n';
+    };
+    line(header);
+    for (const QStringList& row : rows) line(row);
+}
+
+}  // namespace varnek::cli
