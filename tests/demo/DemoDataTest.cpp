@@ -134,7 +134,7 @@ TEST_P(DemoDataTest, EverySensorShowsTwoYearsOfReadingsAndOneIsOverItsMaximum) {
         SCOPED_TRACE(s.id);
         const auto resistive = analysis::loadResistiveHistory(*m->db, s.id, s.updated);
         const auto total = analysis::loadTotalHistory(*m->db, s.id, s.updated);
-        ASSERT_GE(resistive.size(), 40u);
+        ASSERT_GE(resistive.size(), 24u);
         EXPECT_EQ(storedReadings(*m->db, s.id), static_cast<std::int64_t>(resistive.size())) << "all shown";
         ASSERT_EQ(total.size(), resistive.size());
         const QDateTime first = db::fromDbText(resistive.front().myDate);

@@ -6,8 +6,9 @@ namespace varnek::demo {
 
 namespace {
 
-constexpr int kHistoryDays = 760;  // the first campaign; comfortably more than two years
+constexpr int kHistoryDays = 790;  // the first campaign: two years and a campaign or two
 constexpr int kLastCampaignGap = 4;  // at least this many days before the end
+constexpr int kInterval = 28;       // days; one plot page shows about a year
 constexpr double kMissedReading = 0.025;
 
 // Weekends move to the nearest working day.
@@ -23,8 +24,8 @@ std::vector<Campaign> planCampaigns(std::uint64_t seed, const QDate& end, const 
     DemoRandom draw(seed, QStringLiteral("campaigns"));
     std::vector<QDate> days;
     const QDate lastAllowed = end.addDays(-kLastCampaignGap);
-    for (QDate planned = end.addDays(-kHistoryDays); planned <= lastAllowed; planned = planned.addDays(14)) {
-        const QDate day = workingDay(planned.addDays(draw.whole(-2, 2)));
+    for (QDate planned = end.addDays(-kHistoryDays); planned <= lastAllowed; planned = planned.addDays(kInterval)) {
+        const QDate day = workingDay(planned.addDays(draw.whole(-3, 3)));
         if (day <= lastAllowed && (days.empty() || day > days.back())) days.push_back(day);
     }
 

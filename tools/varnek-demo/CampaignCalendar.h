@@ -18,7 +18,7 @@ struct Campaign {
     std::vector<std::optional<QDateTime>> readings;
 };
 
-// A campaign about every fortnight on a working day, from a little over two years before `end`
+// A campaign about every four weeks on a working day, from a little over two years before `end`
 // until a few days before it. Every sensor is read at the first and at the last campaign.
 std::vector<Campaign> planCampaigns(std::uint64_t seed, const QDate& end, const std::vector<PlannedSensor>& plant);
 

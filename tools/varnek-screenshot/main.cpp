@@ -1,6 +1,10 @@
-// varnek-screenshot OUTDIR: renders the program's windows into OUTDIR/*.png.
-// Run with QT_QPA_PLATFORM=offscreen when there is no display.
+// varnek-screenshot OUTDIR [--data-dir DIR --arrester STATION/POS/PHASE]: renders the program's
+// windows into OUTDIR/*.png; with a data directory (such as the demo's) also the windows that
+// show the measurements of one arrester. Run with QT_QPA_PLATFORM=offscreen when there is no display.
+#include "DataWindowShots.h"
+
 #include "app/AppContext.h"
+#include "app/ProgramSettings.h"
 #include "app/Formabout.h"
 #include "app/Helpform.h"
 #include "app/Startform.h"
@@ -28,15 +32,29 @@ bool save(QWidget& window, const QString& dir, const QString& name) {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    if (argc != 2) {
-        QTextStream(stderr) << "usage: varnek-screenshot OUTDIR\n";
+    QStringList args = app.arguments().mid(1);
+    QString dataDir;
+    QStringList arrester;
+    const QString out = args.isEmpty() ? QString() : args.takeFirst();
+    while (args.size() >= 2) {
+        const QString option = args.takeFirst();
+        const QString value = args.takeFirst();
+        if (option == QStringLiteral("--data-dir")) dataDir = value;
+        else if (option == QStringLiteral("--arrester")) arrester = value.split(QLatin1Char('/'));
+        else args << option;
+    }
+    if (out.isEmpty() || !args.isEmpty() || dataDir.isEmpty() != arrester.isEmpty() ||
+        (!arrester.isEmpty() && arrester.size() != 3)) {
+        QTextStream(stderr) << "usage: varnek-screenshot OUTDIR [--data-dir DIR --arrester STATION/POS/PHASE]\n";
         return 2;
     }
-    const QString out = QString::fromLocal8Bit(argv[1]);
     QDir().mkpath(out);
 
     AppContext context;
-    context.paths = DataPaths::forRunningProgram();
+    context.paths = dataDir.isEmpty() ? DataPaths::forRunningProgram()
+                                      : DataPaths::forDataDir(dataDir, QCoreApplication::applicationDirPath());
+    const auto settings = ProgramSettings::forUser(context.paths.defaultSettingsFile);
+    context.settings = settings.get();
     context.makePrompter = [](QWidget*) { return std::make_unique<ScriptedPrompter>(); };
     context.windows.receive = [](QWidget*) {};
     context.windows.setup = [](QWidget*) {};
@@ -50,5 +68,6 @@ int main(int argc, char** argv) {
     ok &= save(help, out, QStringLiteral("help-window"));
     TAboutForm about(nullptr);
     ok &= save(about, out, QStringLiteral("about-box"));
+    if (!dataDir.isEmpty()) ok &= shootDataWindows(context, out, arrester[0], arrester[1], arrester[2]);
     return ok ? 0 : 1;
 }

@@ -1,0 +1,95 @@
+#include "DataWindowShots.h"
+
+#include "analysis/LeakageSession.h"
+#include "analysis/ui/ArresterPanel.h"
+#include "analysis/ui/Lcmform.h"
+#include "analysis/ui/LeakagePlot.h"
+#include "analysis/ui/Surgeform.h"
+#include "app/AppContext.h"
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QTextStream>
+#include <QTimer>
+
+using namespace varnek;
+using namespace varnek::analysis;
+
+namespace {
+
+void settle() {
+    for (int i = 0; i < 3; ++i) QApplication::processEvents();
+}
+
+bool save(QWidget& window, const QString& dir, const QString& name) {
+    window.show();
+    settle();
+    const QString path = QDir(dir).filePath(name + QStringLiteral(".png"));
+    const bool ok = window.grab().save(path);
+    QTextStream(ok ? stdout : stderr) << (ok ? "wrote " : "cannot write ") << path << '\n';
+    return ok;
+}
+
+// Picks a list entry as the user does with the mouse.
+bool choose(QComboBox* combo, const QString& text) {
+    const int index = combo->findText(text);
+    if (index < 0) {
+        QTextStream(stderr) << "no entry " << text << " to choose\n";
+        return false;
+    }
+    combo->setCurrentIndex(index);
+    emit combo->activated(index);
+    settle();
+    return true;
+}
+
+bool pick(ArresterPanel* panel, const QString& station, const QString& pos, const QString& phase) {
+    return choose(panel->ComboBox1, station) && choose(panel->ComboBox2, pos) && choose(panel->ComboBox3, phase);
+}
+
+}  // namespace
+
+bool shootDataWindows(const AppContext& context, const QString& out, const QString& station, const QString& pos,
+                      const QString& phase) {
+    bool ok = true;
+    {
+        TFormVUD leakage(context, nullptr);
+        leakage.show();
+        settle();
+        leakage.ComboBox1Enter();
+        if (!pick(leakage.panel, station, pos, phase)) return false;
+        ok &= save(leakage, out, QStringLiteral("leakage-total-plot"));
+        leakage.radioResistive->click();
+        settle();
+        ok &= save(leakage, out, QStringLiteral("leakage-resistive-plot-first"));
+        leakage.DBChart1->scrollBy(leakage.DBChart1->pager().lastFirst());
+        ok &= save(leakage, out, QStringLiteral("leakage-resistive-plot-last"));
+        leakage.btnGRID->click();
+        settle();
+        const int rows = leakage.DBGrid1->model()->rowCount();
+        if (rows > 0) leakage.DBGrid1->selectRow(rows - 1);
+        ok &= save(leakage, out, QStringLiteral("leakage-resistive-table"));
+        // The oscillogram of the selected (latest) reading opens modally: grab it from inside.
+        QTimer::singleShot(0, [&] {
+            if (QWidget* w = QApplication::activeModalWidget()) {
+                ok &= save(*w, out, QStringLiteral("oscillogram"));
+                w->close();
+            }
+        });
+        leakage.btnView->click();
+    }
+    {
+        TFormSurge surge(context, nullptr);
+        surge.show();
+        settle();
+        surge.ComboBox1Enter();
+        if (!pick(surge.panel, station, pos, phase)) return false;
+        ok &= save(surge, out, QStringLiteral("surge-window"));
+    }
+    return ok;
+}
