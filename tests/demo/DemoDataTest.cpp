@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <ostream>
 #include <set>
 
 using namespace varnek;
@@ -95,6 +96,10 @@ struct Case {
     std::uint64_t seed;
     QDate end;
 };
+
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << "seed " << c.seed << ", end " << c.end.toString(Qt::ISODate).toStdString();
+}
 
 class DemoDataTest : public ::testing::TestWithParam<Case> {};
 

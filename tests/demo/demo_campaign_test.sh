@@ -2,10 +2,12 @@
 # A campaign on the demo data as a new user runs it: the transceiver simulator on a pty, the
 # setup list of one station sent with varnek-cli, the campaign received and saved. Every sensor
 # of the list must come back with its resistive and total reading stored and shown.
-# Usage: demo_campaign_test.sh BUILD_DIR
+# Usage: demo_campaign_test.sh VARNEK_DEMO VARNEK_CLI VARNEK_TRANSCEIVER_SIM
 set -euo pipefail
 
-build=$1
+make_demo=$1
+varnek_cli=$2
+transceiver_sim=$3
 work=$(mktemp -d)
 sim_pid=
 
@@ -27,12 +29,12 @@ fail() {
 }
 
 demo=$work/demo
-cli() { "$build/varnek-cli" --data-dir "$demo" "$@"; }
+cli() { "$varnek_cli" --data-dir "$demo" "$@"; }
 shown() { cli history "$1" --resistive | tail -n 1 | cut -d' ' -f1; }
 
-"$build/varnek-demo" make "$demo" --seed 5 >/dev/null || fail "varnek-demo make"
+"$make_demo" make "$demo" --seed 5 >/dev/null || fail "varnek-demo make"
 
-"$build/varnek-transceiver-sim" --state "$demo/sim-state.json" --log "$work/sim.log" \
+"$transceiver_sim" --state "$demo/sim-state.json" --log "$work/sim.log" \
   >"$work/sim.out" 2>"$work/sim.err" &
 sim_pid=$!
 dev=

@@ -48,14 +48,14 @@ std::vector<InstalledSensor> chooseSerials(const std::vector<PlannedSensor>& pla
         double bestMiss = INFINITY;
         for (int i = 0; i < kCandidates; ++i) {
             const std::int64_t serial = it->second + i;
-            const sim::SensorSpec spec = sim::generateSensor(setupEntryFor(plan, serial), 0, now);
-            const LeakageConversion::Conditions c{plan.type, plan.ratVoltage, 3, spec.temperature, spec.voltage};
-            const double stdCond = conversion.standardCurrent(c, *spec.current.resistiveThird * 1000.0);
+            const sim::SensorSpec next = sim::generateSensor(setupEntryFor(plan, serial), 0, now);
+            const LeakageConversion::Conditions c{plan.type, plan.ratVoltage, 3, next.temperature, next.voltage};
+            const double stdCond = conversion.standardCurrent(c, *next.current.resistiveThird * 1000.0);
             const double fraction = stdCond / recommended;
             const double miss = fraction < band.low || fraction > band.high ? std::abs(fraction - middle) : 0.0;
             if (miss < bestMiss) {
                 bestMiss = miss;
-                best = InstalledSensor{plan, serial, recommended, spec, stdCond};
+                best = InstalledSensor{plan, serial, recommended, next, stdCond};
             }
             if (miss == 0.0) break;
         }
