@@ -69,18 +69,18 @@ TEST(VoltageFactor, EdgesAreTheDoubleConstantsSoFloatRatiosNearThemStayInside) {
 }
 
 TEST(ManufacturerFactors, PickTheThirdHarmonicOrResistiveColumnsOfTheType) {
-    ManufacturerSpec spec;
-    spec.resTemp = {9, 9, 9, 2, 4, 9, 9, 9};
-    spec.thirdTemp = {9, 9, 9, 3, 7, 9, 9, 9};
-    spec.resVoltage = {9, 9, 5, 6, 9, 9};
-    spec.thirdVoltage = {9, 9, 10, 20, 9, 9};
-    const FixedManufacturer m{{{spec.type, spec}}};
+    ManufacturerSpec given;
+    given.resTemp = {9, 9, 9, 2, 4, 9, 9, 9};
+    given.thirdTemp = {9, 9, 9, 3, 7, 9, 9, 9};
+    given.resVoltage = {9, 9, 5, 6, 9, 9};
+    given.thirdVoltage = {9, 9, 10, 20, 9, 9};
+    const FixedManufacturer m{{{given.type, given}}};
     const auto lookup = m.lookup();
 
-    EXPECT_NEAR(temperatureFactor(lookup, 25, spec.type, false), 3.0, 1e-12);
-    EXPECT_NEAR(temperatureFactor(lookup, 25, spec.type, true), 5.0, 1e-12);
-    EXPECT_NEAR(voltageFactor(lookup, 0.65, spec.type, false), 5.5, 1e-9);
-    EXPECT_NEAR(voltageFactor(lookup, 0.65, spec.type, true), 15.0, 1e-9);
+    EXPECT_NEAR(temperatureFactor(lookup, 25, given.type, false), 3.0, 1e-12);
+    EXPECT_NEAR(temperatureFactor(lookup, 25, given.type, true), 5.0, 1e-12);
+    EXPECT_NEAR(voltageFactor(lookup, 0.65, given.type, false), 5.5, 1e-9);
+    EXPECT_NEAR(voltageFactor(lookup, 0.65, given.type, true), 15.0, 1e-9);
 }
 
 TEST(ManufacturerFactors, AnUnknownTypeGivesOne) {

@@ -54,9 +54,9 @@ TEST(SurgeBlock, ImpossibleDatesDecodeToNoTime) {
         {0, 0, 0, 0, 0, 0, 0},      // the filler of a part-full block
     };
     for (const auto& t : impossible) {
-        SurgeSpec spec;
-        spec.time = t;
-        const Bytes r = surgeRecord(spec);
+        SurgeSpec given;
+        given.time = t;
+        const Bytes r = surgeRecord(given);
         EXPECT_FALSE(decodeSurgeRecord(SurgeRecordBytes(r.data(), kSurgeRecordSize)).time.has_value())
             << t[2] << "-" << t[3] << " " << t[4] << ":" << t[5];
     }

@@ -48,7 +48,7 @@ void expectSurges(const SensorReading& r, const QDateTime& now, QJsonObject& out
         bool damaged = false;
         for (std::size_t i = 0; i < SurgesPerBlock && !damaged; ++i) {
             if (first + i >= r.surges.size()) continue;  // filler: an invalid date, skipped
-            const SurgeSpec& s = r.spec.surges[first + i];
+            const SurgeSpec& s = r.given.surges[first + i];
             if (!surgeRecordIntact(r.surges[first + i])) {
                 damaged = true;
                 continue;
@@ -80,7 +80,7 @@ QString statusWord(int status) {
 }
 
 QJsonObject expectedReading(const SensorReading& r, const QDateTime& now) {
-    const SensorSpec& s = r.spec;
+    const SensorSpec& s = r.given;
     const bool high = isHighSerial(s.serial);
     QJsonObject e;
     e.insert(QStringLiteral("resistiveColumn"), s.resistiveStatus == 0 ? QStringLiteral("OK") : statusWord(s.resistiveStatus));

@@ -11,7 +11,7 @@ namespace varnek::sim {
 
 // The bytes the simulator sends for one sensor, worked out once per receive dialogue.
 struct SensorReading {
-    SensorSpec spec;  // the current channel's third harmonic resolved
+    SensorSpec given;  // the current channel's third harmonic resolved
     Samples current{};
     Samples probe{};
     Samples total{};
@@ -21,6 +21,6 @@ struct SensorReading {
     QStringList warnings;       // e.g. clipped samples
 };
 
-SensorReading synthesiseReading(const SensorSpec& spec);
+SensorReading synthesiseReading(const SensorSpec& given);
 
 }  // namespace varnek::sim

@@ -35,10 +35,10 @@ std::vector<SensorReading> TransceiverSim::readings() const {
             specs.push_back(generateSensor(list_[i], static_cast<int>(i), options_.now));
     }
     std::vector<SensorReading> out;
-    for (SensorSpec& spec : specs) {
+    for (SensorSpec& given : specs) {
         const int k = options_.faults.damageSurgeRecord;
-        if (k >= 0 && static_cast<std::size_t>(k) < spec.surges.size()) spec.surges[static_cast<std::size_t>(k)].damaged = true;
-        out.push_back(synthesiseReading(spec));
+        if (k >= 0 && static_cast<std::size_t>(k) < given.surges.size()) given.surges[static_cast<std::size_t>(k)].damaged = true;
+        out.push_back(synthesiseReading(given));
     }
     return out;
 }
@@ -86,7 +86,7 @@ void TransceiverSim::handle(const PcCommand& c, Answer& out) {
         return;
     case 'F':
         if (step_ != Step::AwaitF) return outOfTurn(c.letter);
-        emitReply(out, 'F', readings_[sensor_].totalRecord, false, QStringLiteral("F %1").arg(readings_[sensor_].spec.serial));
+        emitReply(out, 'F', readings_[sensor_].totalRecord, false, QStringLiteral("F %1").arg(readings_[sensor_].given.serial));
         step_ = Step::AwaitQuery;
         return;
     case '?':
@@ -147,14 +147,14 @@ void TransceiverSim::sendSensorOrEnd(Answer& out) {
         step_ = Step::Idle;
         return;
     }
-    emitReply(out, 'K', readings_[sensor_].resistiveRecord, false, QStringLiteral("K %1").arg(readings_[sensor_].spec.serial));
+    emitReply(out, 'K', readings_[sensor_].resistiveRecord, false, QStringLiteral("K %1").arg(readings_[sensor_].given.serial));
     step_ = Step::AwaitF;
 }
 
 void TransceiverSim::sendBlock(char letter, Answer& out) {
     lastBlock_ = surgeBlock(readings_[sensor_].surges, plusBlocks_);
     emitReply(out, letter, lastBlock_, false,
-              QStringLiteral("%1 block %2 of %3").arg(QLatin1Char(letter)).arg(plusBlocks_).arg(readings_[sensor_].spec.serial));
+              QStringLiteral("%1 block %2 of %3").arg(QLatin1Char(letter)).arg(plusBlocks_).arg(readings_[sensor_].given.serial));
 }
 
 bool TransceiverSim::blockNeedsN() const {

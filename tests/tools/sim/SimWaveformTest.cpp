@@ -20,7 +20,7 @@ namespace {
 
 struct WaveCase {
     const char* name;
-    SensorSpec spec;
+    SensorSpec given;
     double requestedMicroAmp;  // < 0: no resistive third requested
 };
 
@@ -58,11 +58,11 @@ double pcResistiveThirdMicroAmp(const SensorReading& r) {
         current[i] = r.current[i];
         probe[i] = r.probe[i];
     }
-    const bool high = isHighSerial(r.spec.serial);
-    HarmonicComponents c = analyseHarmonics(current.data(), kCurrentChannel, r.spec.frequency, high);
-    HarmonicComponents p = analyseHarmonics(probe.data(), kProbeChannel, r.spec.frequency, high);
+    const bool high = isHighSerial(r.given.serial);
+    HarmonicComponents c = analyseHarmonics(current.data(), kCurrentChannel, r.given.frequency, high);
+    HarmonicComponents p = analyseHarmonics(probe.data(), kProbeChannel, r.given.frequency, high);
     alignPolarity(c, p);
-    compensateProbe(c, p, r.spec.mode == 3);
+    compensateProbe(c, p, r.given.mode == 3);
     return phasorDifference(c, p).magnitude * 2.0F * 1000.0F;
 }
 
@@ -70,7 +70,7 @@ class WaveformCases : public ::testing::TestWithParam<WaveCase> {};
 
 TEST_P(WaveformCases, PcFindsTheResistiveThirdHarmonicTheExpectationNames) {
     const WaveCase& c = GetParam();
-    const SensorReading r = synthesiseReading(c.spec);
+    const SensorReading r = synthesiseReading(c.given);
     const QJsonObject res = expectedReading(r, QDateTime::currentDateTime())
                                 .value("expected").toObject().value("resistive").toObject();
     const double nominal = res.value("i3resMicroAmpPeak").toDouble();
@@ -89,10 +89,10 @@ TEST_P(WaveformCases, PcFindsTheResistiveThirdHarmonicTheExpectationNames) {
 
 TEST_P(WaveformCases, AnalysedChannelsMatchTheirNominalComponents) {
     const WaveCase& c = GetParam();
-    const SensorReading r = synthesiseReading(c.spec);
-    const bool high = isHighSerial(c.spec.serial);
-    const Harmonics measured = analyseSamples(r.current, c.spec.frequency, countsPerMilliAmp(CurrentChannel, high));
-    const Harmonics nominal = nominalHarmonics(r.spec.current);
+    const SensorReading r = synthesiseReading(c.given);
+    const bool high = isHighSerial(c.given.serial);
+    const Harmonics measured = analyseSamples(r.current, c.given.frequency, countsPerMilliAmp(CurrentChannel, high));
+    const Harmonics nominal = nominalHarmonics(r.given.current);
     EXPECT_NEAR(measured.fundamentalMagnitude, nominal.fundamentalMagnitude, 1e-3);
     EXPECT_NEAR(wrapPhase(measured.fundamentalPhase - nominal.fundamentalPhase), 0.0, 2e-3);
     EXPECT_NEAR(measured.thirdMagnitude, nominal.thirdMagnitude, 1e-3);
