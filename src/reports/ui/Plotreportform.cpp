@@ -53,8 +53,7 @@ TReportPlotForm::TReportPlotForm(QWidget* owner, MeasurementReportInput input)
 QString TReportPlotForm::title() const { return measurementReportContent(input_).title; }
 
 QPageLayout TReportPlotForm::pageLayout() {
-    return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(10, 10, 10, 10),
-                       QPageLayout::Millimeter);
+    return a4ReportLayout();
 }
 
 void TReportPlotForm::render(QPagedPaintDevice* device) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFont>
+#include <QPageLayout>
 #include <QPainter>
 #include <QString>
 
@@ -8,6 +9,12 @@ class QImage;
 class QPagedPaintDevice;
 
 namespace varnek::reports {
+
+// Every printed report: A4 portrait with 10 mm margins.
+inline QPageLayout a4ReportLayout() {
+    return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(10, 10, 10, 10),
+                       QPageLayout::Millimeter);
+}
 
 // Draws a printed report in millimetres, relative to the top of the current band, on a printer, a
 // PDF writer or the preview. Text is Arial 10 pt (Liberation Sans where Arial is not installed);

@@ -61,8 +61,7 @@ TReportForm::TReportForm(QWidget* owner, LeakageReportInput input) : owner_(owne
 QString TReportForm::title() const { return tableReportContent(input_).title; }
 
 QPageLayout TReportForm::pageLayout() {
-    return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(10, 10, 10, 10),
-                       QPageLayout::Millimeter);
+    return a4ReportLayout();
 }
 
 void TReportForm::render(QPagedPaintDevice* device) {

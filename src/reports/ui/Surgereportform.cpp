@@ -56,8 +56,7 @@ TFormSurgeReport::TFormSurgeReport(QWidget* owner, SurgeReportInput input) : own
 QString TFormSurgeReport::title() const { return QStringLiteral("Report of surge counter data"); }
 
 QPageLayout TFormSurgeReport::pageLayout() {
-    return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(10, 10, 10, 10),
-                       QPageLayout::Millimeter);
+    return a4ReportLayout();
 }
 
 void TFormSurgeReport::render(QPagedPaintDevice* device) {
