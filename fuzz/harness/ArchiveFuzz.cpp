@@ -1,0 +1,217 @@
+// The archive check that import and merge run before they touch the database, and, for an archive
+// that passes it, the import or merge itself.
+//
+//   byte      bit 0 structured: the rest holds the entries' contents, zipped here (below);
+//                   else the rest is the zip file itself
+//             bit 1 the check reads every page (import's depth) instead of the structure (merge's)
+//             bit 2 an archive that passes is imported; bit 3 merged
+//             bit 4 structured: one more entry, named by a text that comes first
+//   structured: the contents of lcdata.DB, surge2.DB, surge2last.DB, arrester.DB,
+//             TotalLeakage.DB, lcdata.MB, arrester.PX, arrester.VAL in this order, separated by
+//             kSeparator; a companion that is empty or missing is made from its table, so an
+//             archive can pass with any table contents
+
+#include "ArchiveFuzz.h"
+
+#include "FuzzCheck.h"
+#include "FuzzInput.h"
+#include "FuzzTargets.h"
+#include "FuzzWorkspace.h"
+#include "admin/ArchiveCheck.h"
+#include "admin/ArchiveCompanions.h"
+#include "admin/ArchiveEntries.h"
+#include "admin/ArchiveError.h"
+#include "admin/ArchiveTableFile.h"
+#include "admin/ArchiveWriter.h"
+#include "admin/ImportOperation.h"
+#include "admin/MergeOperation.h"
+#include "app/Prompter.h"
+#include "db/Database.h"
+#include "db/DbError.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <map>
+
+namespace varnek::fuzz {
+
+namespace {
+
+using admin::ArchiveResult;
+using Outcome = ArchiveResult::Outcome;
+
+const QDateTime kPcTime(QDate(2025, 1, 2), QTime(3, 4, 5));
+
+bool writeFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+QList<QByteArray> splitEntries(const QByteArray& rest) {
+    QList<QByteArray> parts;
+    qsizetype from = 0;
+    while (parts.size() < 7) {
+        const qsizetype at = rest.indexOf(kArchiveEntrySeparator, from);
+        if (at < 0) break;
+        parts << rest.mid(from, at - from);
+        from = at + kArchiveEntrySeparator.size();
+    }
+    parts << rest.mid(from);
+    return parts;
+}
+
+// A companion made from the table file beside it; empty when the file is no table.
+QByteArray madeCompanion(const QString& name, const QDir& dir) {
+    try {
+        if (name == admin::kBlobCompanion) {
+            const admin::ArchiveTableFile lcdata(dir.filePath(admin::entryName(db::Table::LCData)), db::Table::LCData);
+            return admin::ArchiveCompanions::blobCompanion(lcdata, {});
+        }
+        const admin::ArchiveTableFile arrester(dir.filePath(admin::entryName(db::Table::Arrester)), db::Table::Arrester);
+        return name == admin::kIndexCompanion ? admin::ArchiveCompanions::indexCompanion(arrester)
+                                              : admin::ArchiveCompanions::rulesCompanion(arrester);
+    } catch (const db::DbError&) {
+        return {};
+    }
+}
+
+// Zips the structured entries; false when the zip library refused (a name it cannot store).
+bool zipEntries(FuzzInput& in, bool extraEntry, const QString& zipPath, const QDir& work) {
+    const QString extraName = extraEntry ? in.text(24) : QString();
+    const QList<QByteArray> parts = splitEntries(toByteArray(in.rest()));
+    std::vector<admin::ArchiveWriter::File> files;
+    int i = 0;
+    for (const admin::ArchiveEntry& e : admin::archiveEntries()) {
+        const QString name = QString::fromLatin1(e.name);
+        const QString path = work.filePath(name);
+        QByteArray content = i < parts.size() ? parts[i] : QByteArray();
+        if (!e.table && content.isEmpty()) content = madeCompanion(name, work);
+        FUZZ_CHECK(writeFile(path, content));
+        files.push_back({path, name});
+        ++i;
+    }
+    if (extraEntry) {
+        const QString path = work.filePath(QStringLiteral("extra"));
+        FUZZ_CHECK(writeFile(path, QByteArrayLiteral("extra")));
+        files.push_back({path, extraName});
+    }
+    try {
+        admin::ArchiveWriter::write(zipPath, files, {});
+        return true;
+    } catch (const admin::ArchiveError&) {
+        return false;
+    }
+}
+
+using Counts = std::map<db::Table, std::int64_t>;
+
+Counts countRows(const QString& lcmdataDir) {
+    const auto db = db::Database::open(lcmdataDir);
+    Counts counts;
+    for (db::Table t : admin::archivedTables()) counts[t] = db->count(t);
+    return counts;
+}
+
+// A database with a row in each archived table, for the import to replace and the merge to add to.
+void makeLocalDatabase(const QString& dir) {
+    QDir(dir).removeRecursively();
+    const auto db = db::Database::open(dir);
+    db->exec(QStringLiteral(
+        "INSERT INTO ARRESTER (ID, STATION, POS, PHASE, STAPOSPHA, TYPE, MODE, FREQUENCY, SYSVOLTAGE, RATVOLTAGE) "
+        "VALUES (10500001, 'Oslo', 'L12', 'S', 'Osl_L12_S__', 'VX-24', 3, 50, 110, 100)"));
+    db->exec(QStringLiteral("INSERT INTO LCDATA (Arrester, MyDate, Temp, Voltage, ResCurrent, StdCond, Recommended) "
+                            "VALUES (10500001, '2024-06-15 10:30:05', 25, 108, 50, 45, 600)"));
+    db->exec(QStringLiteral("INSERT INTO TOTALLEAKAGE (Arrester, MyDate, Temp, TotCurrent) "
+                            "VALUES (10500001, '2024-06-15 10:30:05', 25, 1.2)"));
+    db->exec(QStringLiteral("INSERT INTO SURGE2 (Arrester, MyDate, Ampere, SeqNr) "
+                            "VALUES (10500001, '2024-05-01 14:30:00', 1000, 42)"));
+    db->exec(QStringLiteral("INSERT INTO SURGE2LAST (Arrester, MyDate, SeqNr) VALUES (10500001, '2024-05-01 14:30:00', 42)"));
+}
+
+void checkMerge(const QString& zipPath, const QString& lcmdataDir) {
+    makeLocalDatabase(lcmdataDir);
+    const Counts before = countRows(lcmdataDir);
+    ScriptedPrompter prompter;
+    const admin::MergeOperation merge(lcmdataDir);
+    const ArchiveResult r = merge.run(zipPath, prompter);
+    trace("merge: " + std::to_string(int(r.outcome)) + " " + r.message.toStdString());
+    FUZZ_CHECK_MSG(r.outcome != Outcome::Refused, "merge refused an archive that passed: " + r.message.toStdString());
+    Counts expected = before;
+    if (r.done()) {
+        expected[db::Table::Surge2] += merge.counts().surges;
+        expected[db::Table::LCData] += merge.counts().resistive;
+        expected[db::Table::TotalLeakage] += merge.counts().total;
+    }
+    FUZZ_CHECK_MSG(countRows(lcmdataDir) == expected, "merge left a part: " + r.message.toStdString());
+    for (const QString& name : QDir(lcmdataDir).entryList(QDir::Files | QDir::Hidden))
+        FUZZ_CHECK_MSG(!name.startsWith(QStringLiteral("IMPORT_")), "merge left " + name.toStdString());
+}
+
+void checkImport(const QString& zipPath, const QString& lcmdataDir, const QDir& unpacked, bool checkedEveryPage) {
+    makeLocalDatabase(lcmdataDir);
+    const Counts before = countRows(lcmdataDir);
+    ScriptedPrompter prompter;
+    const admin::ImportOperation import(lcmdataDir, [] { return kPcTime; });
+    const ArchiveResult r = import.run(zipPath, prompter);
+    trace("import: " + std::to_string(int(r.outcome)) + " " + r.message.toStdString());
+    if (checkedEveryPage) FUZZ_CHECK_MSG(r.outcome != Outcome::Refused, "import refused an archive that passed");
+    if (r.done()) {
+        Counts archived;
+        for (db::Table t : admin::archivedTables()) {
+            const admin::ArchiveTableFile file(unpacked.filePath(admin::entryName(t)), t);
+            db::Statement count(file.handle(), QStringLiteral("SELECT COUNT(*) FROM ") + file.sqlName());
+            FUZZ_CHECK(count.step());
+            archived[t] = count.integer(0);
+        }
+        FUZZ_CHECK_MSG(countRows(lcmdataDir) == archived, "the import is not the archive's database");
+        FUZZ_CHECK(r.files.size() == qsizetype(admin::archivedTables().size()));
+        for (const QString& backup : r.files) FUZZ_CHECK(QFileInfo::exists(backup));
+    } else {
+        FUZZ_CHECK_MSG(countRows(lcmdataDir) == before, "a failed import changed the database");
+        FUZZ_CHECK(QDir(lcmdataDir).entryList({QStringLiteral("*.BAK")}, QDir::Files).isEmpty());
+    }
+}
+
+}  // namespace
+
+int archive(const std::uint8_t* data, std::size_t size) {
+    FuzzInput in(data, size);
+    const std::uint8_t flags = in.u8();
+    FuzzWorkspace& ws = FuzzWorkspace::instance();
+    QTemporaryDir work(ws.path(QStringLiteral("archive-XXXXXX")));
+    FUZZ_CHECK(work.isValid());
+    const QDir dir(work.path());
+    const QString zipPath = dir.filePath(QStringLiteral("archive.zip"));
+    FUZZ_CHECK(dir.mkdir(QStringLiteral("entries")) && dir.mkdir(QStringLiteral("unpacked")));
+
+    if (flags & 1) {
+        if (!zipEntries(in, flags & 16, zipPath, QDir(dir.filePath(QStringLiteral("entries"))))) return 0;
+    } else {
+        FUZZ_CHECK(writeFile(zipPath, toByteArray(in.rest())));
+    }
+
+    const bool everyPage = flags & 2;
+    const QDir unpacked(dir.filePath(QStringLiteral("unpacked")));
+    const QString problem =
+        admin::ArchiveCheck::unpack(zipPath, unpacked.path(),
+                                    everyPage ? admin::ArchiveCheck::Depth::EveryPage : admin::ArchiveCheck::Depth::Structure, {});
+    trace("archive check: " + (problem.isEmpty() ? std::string("passed") : problem.toStdString()));
+    if (!problem.isEmpty()) return 0;
+    // Nothing but the eight entries is unpacked.
+    FUZZ_CHECK(unpacked.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).size() ==
+               qsizetype(admin::archiveEntries().size()) - 3);
+
+    const QString lcmdataDir = dir.filePath(QStringLiteral("lcmdata"));
+    try {
+        if (flags & 4) checkImport(zipPath, lcmdataDir, unpacked, everyPage);
+        if (flags & 8) checkMerge(zipPath, lcmdataDir);
+    } catch (const db::DbError& e) {
+        FUZZ_CHECK_MSG(false, "engine error " + e.text().toStdString());
+    }
+    return 0;
+}
+
+}  // namespace varnek::fuzz

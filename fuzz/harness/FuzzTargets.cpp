@@ -1,0 +1,19 @@
+#include "FuzzTargets.h"
+
+namespace varnek::fuzz {
+
+const std::vector<Target>& targets() {
+    static const std::vector<Target> all = {
+        {"link_escaped", linkEscaped},
+        {"link_marked", linkMarked},
+        {"resistive_record", resistiveRecord},
+        {"total_record", totalRecord},
+        {"surge_block", surgeBlock},
+        {"setup_entry", setupEntry},
+        {"template_expansion", templateExpansion},
+        {"archive", archive},
+    };
+    return all;
+}
+
+}  // namespace varnek::fuzz
