@@ -5,11 +5,14 @@
 //                   else the rest is the zip file itself
 //             bit 1 the check reads every page (import's depth) instead of the structure (merge's)
 //             bit 2 an archive that passes is imported; bit 3 merged
-//             bit 4 structured: one more entry, named by a text that comes first
+//             bit 4 structured or rows: one more entry, named by a text that comes first
+//             bit 5 rows: the rest holds rows of any values, stored by the program's own tables
+//                   and archived from there (overrides bit 0); such an archive must pass
 //   structured: the contents of lcdata.DB, surge2.DB, surge2last.DB, arrester.DB,
 //             TotalLeakage.DB, lcdata.MB, arrester.PX, arrester.VAL in this order, separated by
-//             kSeparator; a companion that is empty or missing is made from its table, so an
-//             archive can pass with any table contents
+//             kArchiveEntrySeparator; a companion that is empty or missing is made from its table,
+//             so an archive can pass with any table contents
+//   rows:     repeated [table byte (modulo 5, archive order), one value per field (FuzzInput::anyValue)]
 
 #include "ArchiveFuzz.h"
 
@@ -78,23 +81,19 @@ QByteArray madeCompanion(const QString& name, const QDir& dir) {
     }
 }
 
-// Zips the structured entries; false when the zip library refused (a name it cannot store).
-bool zipEntries(FuzzInput& in, bool extraEntry, const QString& zipPath, const QDir& work) {
-    const QString extraName = extraEntry ? in.text(24) : QString();
-    const QList<QByteArray> parts = splitEntries(toByteArray(in.rest()));
+// Zips the eight entries found in `entries` (a companion that is empty or missing made from its
+// table there), and one more under `extraName` when it is not null; false when the zip library
+// refused (a name it cannot store).
+bool zipEntries(const QDir& entries, const QString& extraName, const QString& zipPath) {
     std::vector<admin::ArchiveWriter::File> files;
-    int i = 0;
     for (const admin::ArchiveEntry& e : admin::archiveEntries()) {
         const QString name = QString::fromLatin1(e.name);
-        const QString path = work.filePath(name);
-        QByteArray content = i < parts.size() ? parts[i] : QByteArray();
-        if (!e.table && content.isEmpty()) content = madeCompanion(name, work);
-        FUZZ_CHECK(writeFile(path, content));
+        const QString path = entries.filePath(name);
+        if (!e.table && QFileInfo(path).size() == 0) FUZZ_CHECK(writeFile(path, madeCompanion(name, entries)));
         files.push_back({path, name});
-        ++i;
     }
-    if (extraEntry) {
-        const QString path = work.filePath(QStringLiteral("extra"));
+    if (!extraName.isNull()) {
+        const QString path = entries.filePath(QStringLiteral("extra"));
         FUZZ_CHECK(writeFile(path, QByteArrayLiteral("extra")));
         files.push_back({path, extraName});
     }
@@ -104,6 +103,39 @@ bool zipEntries(FuzzInput& in, bool extraEntry, const QString& zipPath, const QD
     } catch (const admin::ArchiveError&) {
         return false;
     }
+}
+
+void writeStructuredEntries(FuzzInput& in, const QDir& entries) {
+    const QList<QByteArray> parts = splitEntries(toByteArray(in.rest()));
+    int i = 0;
+    for (const admin::ArchiveEntry& e : admin::archiveEntries())
+        FUZZ_CHECK(writeFile(entries.filePath(QString::fromLatin1(e.name)), parts.value(i++)));
+}
+
+// The program's own tables holding the input's rows; a row the tables refuse (a check) is left out.
+void writeRowEntries(FuzzInput& in, const QDir& work, const QDir& entries) {
+    const QString lcmdata = work.filePath(QStringLiteral("rows"));
+    {
+        const auto db = db::Database::open(lcmdata);
+        for (int row = 0; row < 64 && !in.empty(); ++row) {
+            const db::Table t = admin::archivedTables()[in.u8() % admin::archivedTables().size()];
+            const QStringList fields = db::fieldNames(t);
+            QStringList places;
+            for (int i = 1; i <= fields.size(); ++i) places << QStringLiteral("?%1").arg(i);
+            db::Statement insert = db->prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                                   .arg(QString::fromLatin1(db::tableInfo(t).sqlName),
+                                                        fields.join(QLatin1Char(',')), places.join(QLatin1Char(','))));
+            for (int i = 0; i < fields.size(); ++i)
+                insert.bindVariant(i + 1, in.anyValue([&] { return QVariant::fromValue<qlonglong>(in.u8()); }));
+            try {
+                insert.run();
+            } catch (const db::DbError&) {
+            }
+        }
+    }
+    for (db::Table t : admin::archivedTables())
+        FUZZ_CHECK(QFile::copy(QDir(lcmdata).filePath(QString::fromLatin1(db::tableInfo(t).fileName)),
+                               entries.filePath(admin::entryName(t))));
 }
 
 using Counts = std::map<db::Table, std::int64_t>;
@@ -131,7 +163,17 @@ void makeLocalDatabase(const QString& dir) {
     db->exec(QStringLiteral("INSERT INTO SURGE2LAST (Arrester, MyDate, SeqNr) VALUES (10500001, '2024-05-01 14:30:00', 42)"));
 }
 
-void checkMerge(const QString& zipPath, const QString& lcmdataDir) {
+// Archived rows that no merge can find again locally: a NULL never equals anything.
+std::int64_t rowsWithoutKey(const QDir& unpacked, db::Table t) {
+    const admin::ArchiveTableFile file(unpacked.filePath(admin::entryName(t)), t);
+    QString sql = QStringLiteral("SELECT COUNT(*) FROM %1 WHERE MyDate IS NULL OR Arrester IS NULL").arg(file.sqlName());
+    if (t == db::Table::Surge2) sql += QStringLiteral(" OR SeqNr IS NULL");
+    db::Statement count(file.handle(), sql);
+    FUZZ_CHECK(count.step());
+    return count.integer(0);
+}
+
+void checkMerge(const QString& zipPath, const QString& lcmdataDir, const QDir& unpacked, bool again) {
     makeLocalDatabase(lcmdataDir);
     const Counts before = countRows(lcmdataDir);
     ScriptedPrompter prompter;
@@ -148,6 +190,13 @@ void checkMerge(const QString& zipPath, const QString& lcmdataDir) {
     FUZZ_CHECK_MSG(countRows(lcmdataDir) == expected, "merge left a part: " + r.message.toStdString());
     for (const QString& name : QDir(lcmdataDir).entryList(QDir::Files | QDir::Hidden))
         FUZZ_CHECK_MSG(!name.startsWith(QStringLiteral("IMPORT_")), "merge left " + name.toStdString());
+    if (!again || !r.done()) return;
+    // The same archive merged once more finds everything present but what has no key.
+    const ArchiveResult second = merge.run(zipPath, prompter);
+    FUZZ_CHECK(second.done());
+    FUZZ_CHECK(merge.counts().surges == rowsWithoutKey(unpacked, db::Table::Surge2));
+    FUZZ_CHECK(merge.counts().resistive == rowsWithoutKey(unpacked, db::Table::LCData));
+    FUZZ_CHECK(merge.counts().total == rowsWithoutKey(unpacked, db::Table::TotalLeakage));
 }
 
 void checkImport(const QString& zipPath, const QString& lcmdataDir, const QDir& unpacked, bool checkedEveryPage) {
@@ -186,9 +235,16 @@ int archive(const std::uint8_t* data, std::size_t size) {
     const QDir dir(work.path());
     const QString zipPath = dir.filePath(QStringLiteral("archive.zip"));
     FUZZ_CHECK(dir.mkdir(QStringLiteral("entries")) && dir.mkdir(QStringLiteral("unpacked")));
+    const QDir entries(dir.filePath(QStringLiteral("entries")));
 
-    if (flags & 1) {
-        if (!zipEntries(in, flags & 16, zipPath, QDir(dir.filePath(QStringLiteral("entries"))))) return 0;
+    const bool rows = flags & 32;
+    if (rows || (flags & 1)) {
+        const QString extraName = (flags & 16) ? in.text(24) : QString();
+        if (rows)
+            writeRowEntries(in, dir, entries);
+        else
+            writeStructuredEntries(in, entries);
+        if (!zipEntries(entries, extraName, zipPath)) return 0;
     } else {
         FUZZ_CHECK(writeFile(zipPath, toByteArray(in.rest())));
     }
@@ -199,6 +255,8 @@ int archive(const std::uint8_t* data, std::size_t size) {
         admin::ArchiveCheck::unpack(zipPath, unpacked.path(),
                                     everyPage ? admin::ArchiveCheck::Depth::EveryPage : admin::ArchiveCheck::Depth::Structure, {});
     trace("archive check: " + (problem.isEmpty() ? std::string("passed") : problem.toStdString()));
+    // What the program's own tables hold is an archive it must take back, whatever the values.
+    if (rows && !(flags & 16)) FUZZ_CHECK_MSG(problem.isEmpty(), "an archive of the program's own tables was refused: " + problem.toStdString());
     if (!problem.isEmpty()) return 0;
     // Nothing but the eight entries is unpacked.
     FUZZ_CHECK(unpacked.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).size() ==
@@ -207,7 +265,7 @@ int archive(const std::uint8_t* data, std::size_t size) {
     const QString lcmdataDir = dir.filePath(QStringLiteral("lcmdata"));
     try {
         if (flags & 4) checkImport(zipPath, lcmdataDir, unpacked, everyPage);
-        if (flags & 8) checkMerge(zipPath, lcmdataDir);
+        if (flags & 8) checkMerge(zipPath, lcmdataDir, unpacked, rows);
     } catch (const db::DbError& e) {
         FUZZ_CHECK_MSG(false, "engine error " + e.text().toStdString());
     }

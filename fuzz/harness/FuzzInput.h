@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QVariant>
 
 #include <cstdint>
 #include <cstring>
@@ -63,7 +64,25 @@ public:
         return s;
     }
 
+    // A value of the storage class a selector byte picks: null, any integer, any real, any text,
+    // a blob; selectors 5 to 7 give `ordinary()`, whose bytes follow the selector.
+    template <typename Ordinary>
+    QVariant anyValue(Ordinary ordinary) {
+        switch (u8() % 8) {
+        case 0: return QVariant();
+        case 1: return QVariant::fromValue<qlonglong>(static_cast<qlonglong>(u64()));
+        case 2: return rawDouble();
+        case 3: return text(24);
+        case 4: return toByteArray(bytes(u8() % 16));
+        default: return QVariant(ordinary());
+        }
+    }
+
 private:
+    static QByteArray toByteArray(std::span<const std::uint8_t> b) {
+        return QByteArray(reinterpret_cast<const char*>(b.data()), static_cast<qsizetype>(b.size()));
+    }
+
     const std::uint8_t* data_;
     std::size_t size_;
     std::size_t pos_ = 0;

@@ -21,20 +21,6 @@ namespace {
 using setup::SetupArrester;
 using setup::SetupLastSurge;
 
-// A value of the storage class a selector byte picks; selector 7 (and 5, 6) gives `ordinary`,
-// whose bytes follow the selector.
-template <typename Ordinary>
-QVariant anyValue(FuzzInput& in, Ordinary ordinary) {
-    switch (in.u8() % 8) {
-    case 0: return QVariant();
-    case 1: return QVariant::fromValue<qlonglong>(static_cast<qlonglong>(in.u64()));
-    case 2: return in.rawDouble();
-    case 3: return in.text(24);
-    case 4: return QByteArray(toByteArray(in.bytes(in.u8() % 16)));
-    default: return QVariant(ordinary());
-    }
-}
-
 SetupArrester directArrester(FuzzInput& in, bool rawSerial) {
     SetupArrester a;
     a.id = rawSerial ? static_cast<std::int64_t>(in.u64()) : 10000000 + in.u32() % 90000000;
@@ -66,19 +52,19 @@ std::optional<SetupArrester> storedArrester(const db::Database& db, FuzzInput& i
         "INSERT INTO ARRESTER (ID, PHASE, STAPOSPHA, SYSVOLTAGE, FREQUENCY, MODE, RATVOLTAGE) "
         "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)"));
     insert.bind(1, id);
-    insert.bindVariant(2, anyValue(in, [] { return QStringLiteral("R"); }));
-    insert.bindVariant(3, anyValue(in, [&] { return in.text(14); }));
-    insert.bindVariant(4, anyValue(in, [&] { return in.number(1200); }));
-    insert.bindVariant(5, anyValue(in, [] { return 50; }));
-    insert.bindVariant(6, anyValue(in, [] { return 3; }));
-    insert.bindVariant(7, anyValue(in, [&] { return in.number(12000); }));
+    insert.bindVariant(2, in.anyValue([] { return QStringLiteral("R"); }));
+    insert.bindVariant(3, in.anyValue([&] { return in.text(14); }));
+    insert.bindVariant(4, in.anyValue([&] { return in.number(1200); }));
+    insert.bindVariant(5, in.anyValue([] { return 50; }));
+    insert.bindVariant(6, in.anyValue([] { return 3; }));
+    insert.bindVariant(7, in.anyValue([&] { return in.number(12000); }));
     insert.run();
     if (withLastSurge) {
         db::Statement surge =
             db.prepare(QStringLiteral("INSERT INTO SURGE2LAST (Arrester, MyDate, SeqNr) VALUES (?1, ?2, ?3)"));
         surge.bind(1, id);
-        surge.bindVariant(2, anyValue(in, [] { return QStringLiteral("2024-05-06 07:08:09"); }));
-        surge.bindVariant(3, anyValue(in, [] { return 42; }));
+        surge.bindVariant(2, in.anyValue([] { return QStringLiteral("2024-05-06 07:08:09"); }));
+        surge.bindVariant(3, in.anyValue([] { return 42; }));
         surge.run();
     }
     const setup::SetupArresterQuery query(db);

@@ -222,6 +222,12 @@ void archives(Corpus& corpus) {
         structured.append(f.readAll());
     }
     corpus.add("archive", structured);
+    // Rows of the program's own tables, checked page by page, imported and merged twice: a surge,
+    // a total reading and a resistive one of sensor 7 (small numbers, selector 7), one with a NULL
+    // date (selector 0) and one with a text where a number belongs (selector 3).
+    corpus.add("archive", QByteArray::fromHex("2e" "01" "0707" "0701" "0702" "0703"
+                                              "04" "0707" "00" "0714" "0705" "0300"
+                                              "00" "0707" "0702" "0714" "076c" "0732" "072d" "0760" "0374657874" "0400"));
     Bytes withExtra(1, char(0x1B));
     withExtra.append(char(2 * 7)).append("../evil").append(structured.mid(1));
     corpus.add("archive", withExtra);

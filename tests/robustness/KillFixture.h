@@ -101,7 +101,7 @@ protected:
         std::uniform_int_distribution<long> call(1, std::max(1L, whole.calls));
         std::uniform_int_distribution<long> lateCall(std::max(1L, whole.calls * 3 / 4), std::max(1L, whole.calls));
         std::map<QString, int> states;
-        int killed = 0;
+        int killed = 0, leftBehind = 0;
         for (int i = 0; i < runs_; ++i) {
             Run run = prepare(templateDir, i);
             const bool timed = i % 3 == 0;
@@ -125,11 +125,17 @@ protected:
             }
             for (const QString& problem : TableFileChecks::settle(run.lcmdataDir)) ADD_FAILURE() << problem.toStdString();
             ++states[(p.killed ? QStringLiteral("killed: ") : QStringLiteral("ended: ")) + check(run, p)];
+            // Work files a killed change leaves (unpacked archives, IMPORT_ tables) hold no data of
+            // the database; they are counted for the record, not judged.
+            const QStringList left = QDir(run.lcmdataDir).entryList({QStringLiteral(".*"), QStringLiteral("IMPORT_*")},
+                                                                    QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+            if (!left.isEmpty()) ++leftBehind;
             QDir(run.dataDir).removeRecursively();
         }
         std::cout << "[ kill     ] " << operation << ": " << runs_ << " runs, " << killed << " killed (a whole run "
                   << "takes " << whole.ms << " ms and " << whole.calls << " file-changing calls), seed " << seed_ << '\n';
         for (const auto& [state, count] : states) std::cout << "[ kill     ]   " << count << " x " << state.toStdString() << '\n';
+        std::cout << "[ kill     ]   work files left in the database folder after " << leftBehind << " runs\n";
         RecordProperty((std::string(operation) + " killed").c_str(), killed);
     }
 
