@@ -9,6 +9,7 @@ const std::vector<Target>& targets() {
         {"resistive_record", resistiveRecord},
         {"total_record", totalRecord},
         {"surge_block", surgeBlock},
+        {"receive_dialogue", receiveDialogue},
         {"setup_entry", setupEntry},
         {"template_expansion", templateExpansion},
         {"archive", archive},

@@ -26,6 +26,8 @@ int linkMarked(const std::uint8_t* data, std::size_t size);
 int resistiveRecord(const std::uint8_t* data, std::size_t size);
 // 'F' record data through evaluateTotalRecord.
 int totalRecord(const std::uint8_t* data, std::size_t size);
+// The receive dialogue with the transceiver's answers from the input, then the save of every row.
+int receiveDialogue(const std::uint8_t* data, std::size_t size);
 // Surge blocks through SurgeDownload::handleBlock, then saveSurges.
 int surgeBlock(const std::uint8_t* data, std::size_t size);
 // Setup entries built from arrester rows of any content, stored and read back.

@@ -10,6 +10,7 @@ function(varnek_fuzz_harness_library name)
     ${dir}/LinkMarkedFuzz.cpp
     ${dir}/ReadingFuzz.cpp
     ${dir}/SurgeFuzz.cpp
+    ${dir}/ReceiveDialogueFuzz.cpp
     ${dir}/SetupEntryFuzz.cpp
     ${dir}/TemplateFuzz.cpp
     ${dir}/ArchiveFuzz.cpp

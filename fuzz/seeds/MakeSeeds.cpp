@@ -24,10 +24,28 @@ namespace {
 using Bytes = QByteArray;
 
 struct Capture {
-    QString reader;                  // "escaped" or "marked"
-    std::vector<Bytes> in;           // each read of the adapter
-    std::vector<int> delaysMs;       // silence before each read
-    std::vector<Bytes> frames;       // what the link delivered
+    QString reader;              // "escaped" or "marked"
+    std::vector<Bytes> in;       // each read of the adapter
+    std::vector<int> delaysMs;   // silence before each read
+    std::vector<Bytes> frames;   // what the link delivered
+    // The number of PC writes before each read and each frame: which command they answer.
+    std::vector<int> inAnswers;
+    std::vector<int> frameAnswers;
+    int writes = 0;
+
+    // What arrived in answer to write number `w` (1-based), raw or as the frames delivered.
+    Bytes answer(int w) const {
+        Bytes a;
+        for (std::size_t i = 0; i < in.size(); ++i)
+            if (inAnswers[i] == w) a.append(in[i]);
+        return a;
+    }
+    std::vector<Bytes> answerFrames(int w) const {
+        std::vector<Bytes> f;
+        for (std::size_t i = 0; i < frames.size(); ++i)
+            if (frameAnswers[i] == w) f.push_back(frames[i]);
+        return f;
+    }
 };
 
 Bytes hexBytes(const QString& text) {
@@ -41,7 +59,6 @@ Capture readCapture(const QString& path) {
     QFile f(path);
     Capture c;
     if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) return c;
-    QString keyword;
     Bytes* current = nullptr;
     QTextStream s(&f);
     while (!s.atEnd()) {
@@ -55,6 +72,7 @@ Capture readCapture(const QString& path) {
         QString rest = line.section(QLatin1Char(' '), 1);
         current = nullptr;
         if (word == QStringLiteral("reader")) c.reader = rest.trimmed();
+        if (word == QStringLiteral("out")) ++c.writes;
         if (word == QStringLiteral("in")) {
             int delay = 0;
             if (rest.startsWith(QLatin1Char('@'))) {
@@ -63,10 +81,12 @@ Capture readCapture(const QString& path) {
             }
             c.in.push_back(hexBytes(rest));
             c.delaysMs.push_back(delay);
+            c.inAnswers.push_back(c.writes);
             current = &c.in.back();
         }
         if (word == QStringLiteral("frame")) {
             c.frames.push_back(hexBytes(rest));
+            c.frameAnswers.push_back(c.writes);
             current = &c.frames.back();
         }
     }
@@ -115,6 +135,22 @@ void captures(Corpus& corpus, const QDir& data) {
             continue;
         }
         corpus.add("link_escaped", linkSeed(c));
+        if (c.writes > 0) {
+            // The transceiver's side of the dialogue, raw and as payloads (see ReceiveDialogueFuzz.cpp).
+            Bytes raw(1, char(0)), framed(1, char(1));
+            for (int w = 1; w <= c.writes; ++w) {
+                const Bytes a = c.answer(w);
+                raw.append(char(a.size() & 0xFF)).append(char(a.size() >> 8)).append(a);
+                const std::vector<Bytes> frames = c.answerFrames(w);
+                framed.append(char(frames.size()));
+                for (const Bytes& f : frames) {
+                    const Bytes payload = f.left(f.size() - 3);  // without the CRC and ETX
+                    framed.append(char(payload.size())).append(payload);
+                }
+            }
+            corpus.add("receive_dialogue", raw);
+            corpus.add("receive_dialogue", framed);
+        }
         int blockCount = 0;
         for (const Bytes& frame : c.frames) {
             if (frame.size() < 4) continue;
