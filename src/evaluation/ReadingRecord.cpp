@@ -33,6 +33,9 @@ std::optional<QDateTime> ReadingTimestamp::toDateTime() const {
     const QDate date(century * 100 + year, month, day);
     const QTime time(hour, minute, second);
     if (!date.isValid() || !time.isValid()) return std::nullopt;
+    // Century bytes of 100 and more give years the tables' date text cannot hold: such a reading
+    // would be stored with a date that never reads back.
+    if (date.year() > 9999) return std::nullopt;
     return QDateTime(date, time);
 }
 

@@ -42,7 +42,7 @@ struct ReadingTimestamp {
     int second = 0;
 
     // The local date and time, or nothing when the bytes name no real date or time of day
-    // (month 13, 31 April, hour 24, ...).
+    // (month 13, 31 April, hour 24, a year after 9999, ...).
     std::optional<QDateTime> toDateTime() const;
 };
 

@@ -12,9 +12,10 @@ namespace {
 long long truncated(double value) { return static_cast<long long>(std::trunc(value)); }
 
 QString systemVoltageText(double sysVoltage) {
-    const long long kv = truncated(sysVoltage);
-    if (kv > 999) return QStringLiteral("999");
-    return QStringLiteral("%1").arg(kv, 3, 10, QLatin1Char('0'));
+    // Compared before truncating: a voltage past the range of long long (an imported table can
+    // hold any real) has no integer part to take.
+    if (sysVoltage >= 1000) return QStringLiteral("999");
+    return QStringLiteral("%1").arg(truncated(sysVoltage), 3, 10, QLatin1Char('0'));
 }
 
 bool isDigits(QStringView text) {
@@ -38,7 +39,7 @@ QString setupEntryMisfit(const SetupArrester& a, const std::optional<SetupLastSu
     if (!(a.sysVoltage >= 0)) return QStringLiteral("the system voltage is below 0");
     if (a.frequency < 10 || a.frequency > 99) return QStringLiteral("the frequency is not 2 digits");
     if (a.mode < 0 || a.mode > 9) return QStringLiteral("the installation mode is not 1 digit");
-    if (!(a.ratVoltage >= 0) || truncated(a.ratVoltage) > 9999)
+    if (!(a.ratVoltage >= 0) || a.ratVoltage >= 10000)
         return QStringLiteral("the rated voltage is not between 0 and 9999");
     if (lastSurge && (lastSurge->seqNr < 0 || lastSurge->seqNr > 9999))
         return QStringLiteral("the sequence number of its last surge is not between 0 and 9999");
@@ -52,7 +53,9 @@ QString setupEntryText(const SetupArrester& a, const std::optional<SetupLastSurg
     if (seqNr != 0 && lastSurge->myDate.isValid()) {
         const QDate d = lastSurge->myDate.date();
         const QTime t = lastSurge->myDate.time();
-        year = d.year() % 100;
+        // Modulo 100 taken as non-negative: a year before 0 (only an imported table can hold
+        // one) must still give two digits, or the fields after it shift.
+        year = (d.year() % 100 + 100) % 100;
         month = d.month();
         day = d.day();
         hour = t.hour();
