@@ -5,6 +5,8 @@
 #include "admin/ArchiveTexts.h"
 #include "admin/ImportBackups.h"
 #include "app/Prompter.h"
+#include "db/DbError.h"
+#include "db/TableFileSwap.h"
 
 #include <QDir>
 #include <QFile>
@@ -57,11 +59,38 @@ ArchiveResult ImportOperation::run(const QString& archivePath, Prompter& prompte
     if (!problem.isEmpty()) return fail(Outcome::Refused, texts::kImportErroneous, problem);
 
     if (releaseDatabase) releaseDatabase();
-    ImportBackups backups(lcmdataDir_, clock_);
+    // The backup names are settled, each with the time read afresh, before the first move, so the
+    // record of the swap can name them; the moves then take these times in the same order.
+    std::vector<QDateTime> times;
+    std::vector<db::TableFileSwap::Table> swapped;
     for (db::Table t : archivedTables()) {
         settleJournal(dir.filePath(localName(t)));
+        if (!QFileInfo::exists(dir.filePath(localName(t)))) {
+            swapped.push_back({localName(t), {}, false});
+            continue;
+        }
+        times.push_back(clock_());
+        const QString backup = ImportBackups::backupName(localName(t), times.back());
+        // A backup name already taken is refused here, before the record would claim it.
+        if (QFileInfo::exists(dir.filePath(backup)) || QFileInfo::exists(dir.filePath(backup + QStringLiteral("-journal"))))
+            return fail(Outcome::Failed, texts::kImportFileError,
+                        QStringLiteral("%1 cannot be moved to its backup name.").arg(localName(t)));
+        swapped.push_back({localName(t), backup, true});
+    }
+    ImportBackups backups(lcmdataDir_, [times, next = std::size_t(0), clock = clock_]() mutable {
+        return next < times.size() ? times[next++] : clock();
+    });
+    // From here to swap.end() a killed process leaves a record that the next opening of the
+    // database undoes, so the directory never holds old and new tables side by side.
+    const db::TableFileSwap swap(lcmdataDir_);
+    try {
+        swap.begin(swapped, QFileInfo(unpacked.path()).fileName());
+    } catch (const db::DbError& e) {
+        return fail(Outcome::Failed, texts::kImportFileError, e.text());
+    }
+    for (db::Table t : archivedTables()) {
         if (!backups.moveAside(localName(t))) {
-            backups.restore();
+            if (backups.restore().isEmpty()) swap.end();
             return fail(Outcome::Failed, texts::kImportFileError,
                         QStringLiteral("%1 cannot be moved to its backup name.").arg(localName(t)));
         }
@@ -74,12 +103,15 @@ ArchiveResult ImportOperation::run(const QString& archivePath, Prompter& prompte
             for (const QString& p : placed) QFile::remove(p);
             const QStringList lost = backups.restore();
             QString reason = QStringLiteral("%1 cannot be put in place.").arg(localName(t));
-            if (!lost.isEmpty())
+            // With backups not back in place the record stays: the next opening tries again.
+            if (lost.isEmpty()) swap.end();
+            else
                 reason += QStringLiteral(" The backups of %1 could not be renamed back.").arg(lost.join(QStringLiteral(", ")));
             return fail(Outcome::Failed, texts::kImportFileError, reason);
         }
         placed << target;
     }
+    swap.end();
     whole.report(1);
     return {Outcome::Done, {}, backups.made()};
 }

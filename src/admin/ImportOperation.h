@@ -21,7 +21,8 @@ namespace varnek::admin {
 // inside the database directory and checked (ArchiveCheck); a refused archive leaves every local
 // file as it was. Only then are the local tables moved to their backup names and the unpacked
 // ones renamed into place. When that fails half way, the backups are put back, so the directory
-// never holds a half-replaced database. The companions are checked, not stored: the tables keep
+// never holds a half-replaced database; when the process dies half way, the record the swap
+// leaves (db::TableFileSwap) makes the next opening of the database put them back. The companions are checked, not stored: the tables keep
 // their keys, rules and blobs inside their own files.
 class ImportOperation {
 public:

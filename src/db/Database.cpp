@@ -1,6 +1,7 @@
 #include "db/Database.h"
 
 #include "db/DbError.h"
+#include "db/TableFileSwap.h"
 
 #include <QDir>
 
@@ -44,6 +45,8 @@ sqlite3* Database::openMain(const QString& directory) {
 }
 
 std::unique_ptr<Database> Database::open(const QString& lcmdataDir) {
+    // An import that died half way is undone before any table is opened or created.
+    TableFileSwap::undoInterrupted(lcmdataDir);
     sqlite3* raw = openMain(lcmdataDir);
     std::unique_ptr<Database> db(new Database(raw, QDir(lcmdataDir).absolutePath()));
     db->createSchema();
@@ -57,6 +60,7 @@ void Database::closeFiles() {
 
 void Database::reopenFiles() {
     closeFiles();
+    TableFileSwap::undoInterrupted(directory_);
     db_ = openMain(directory_);
     try {
         createSchema();
