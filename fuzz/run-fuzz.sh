@@ -39,7 +39,7 @@ run_one() {
     -artifact_prefix="$artifacts" "$corpus" "${extra[@]}" > "$log" 2>&1
   local rc=$? end=$(date +%s)
   local runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' | tail -1)
-  local crashes=$(ls "$artifacts" 2>/dev/null | wc -l)
+  local crashes=$(ls "$artifacts" 2>/dev/null | grep -cE '^(crash|timeout|oom|leak)-')
   printf '%-20s %7s s %10s executions  %s crash inputs  exit %s\n' "$t" "$((end - start))" "${runs:-?}" "$crashes" "$rc"
   return $rc
 }
