@@ -109,7 +109,9 @@ private slots:
         const QStringList lines = nonEmptyLines(text);
         QVERIFY(lines.contains(QStringLiteral("1 17/03/2004 14:05:09 0.5")));
         QVERIFY(lines.contains(QStringLiteral("2 18/03/2004 10:00:00 1.2")));
-        const PdfWord* id = findWord(pdfWords(pdf), QStringLiteral("Osl_T1__R__"));
+        // The words must outlive the pointer into them.
+        const std::vector<PdfWord> words = pdfWords(pdf);
+        const PdfWord* id = findWord(words, QStringLiteral("Osl_T1__R__"));
         QVERIFY(id);
         QVERIFY(qAbs(id->xMinMm - kMargin - 79.4) < kTolerance);
     }
@@ -159,7 +161,9 @@ private slots:
         QVERIFY(lines.contains(QStringLiteral("Operating voltage phase-phase (kVrms): 130")));
         QVERIFY(lines.contains(QStringLiteral("after storm")));
         QVERIFY(!all.contains(QStringLiteral("Page")));
-        const PdfWord* id = findWord(pdfWords(pdf), QStringLiteral("Osl_T1__R__"));
+        // The words must outlive the pointer into them.
+        const std::vector<PdfWord> words = pdfWords(pdf);
+        const PdfWord* id = findWord(words, QStringLiteral("Osl_T1__R__"));
         QVERIFY(id);
         QVERIFY(qAbs(id->xMinMm - kMargin - 131.2) < kTolerance);
 
@@ -178,7 +182,9 @@ private slots:
         const QString pdf = renderToPdf(report, dir.filePath(QStringLiteral("zero.pdf")));
         const QStringList lines = nonEmptyLines(pdfText(pdf));
         QVERIFY(lines.contains(QStringLiteral("Percent of maximum recommended (%)")));
-        const PdfWord* id = findWord(pdfWords(pdf), QStringLiteral("Osl_T1__R__"));
+        // The words must outlive the pointer into them.
+        const std::vector<PdfWord> words = pdfWords(pdf);
+        const PdfWord* id = findWord(words, QStringLiteral("Osl_T1__R__"));
         QVERIFY(id);
         QVERIFY(qAbs(id->xMinMm - kMargin - 68.8) < kTolerance);
     }
