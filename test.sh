@@ -38,10 +38,7 @@ if [ "${VARNEK_FUZZ_SMOKE:-1}" != "0" ]; then
       -DVARNEK_BUILD_TESTS=OFF -DVARNEK_BUILD_BENCH=OFF > /dev/null || exit 1
   fi
   if cmake --build build-fuzz --parallel "$(nproc)" --target varnek_fuzz > build-fuzz/fuzz-build.log 2>&1; then
-    # receive_dialogue is left out of the smoke until its open finding (a received reading whose
-    # stored serial differs from its grid row's) is settled; run it with fuzz/run-fuzz.sh.
-    mapfile -t smoke < <(grep -v '^receive_dialogue$' build-fuzz/fuzz/targets.txt)
-    fuzz/run-fuzz.sh build-fuzz "${VARNEK_FUZZ_SECONDS:-20}" "${smoke[@]}" || status=1
+    fuzz/run-fuzz.sh build-fuzz "${VARNEK_FUZZ_SECONDS:-20}" || status=1
   else
     tail -30 build-fuzz/fuzz-build.log
     status=1

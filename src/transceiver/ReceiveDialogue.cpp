@@ -149,7 +149,12 @@ void ReceiveDialogue::handleResistive(QByteArrayView data) {
 
 void ReceiveDialogue::handleTotal(QByteArrayView data) {
     bool evaluated = false;
-    const QString word = recordWord(data, parts_.evaluateTotal, evaluated);
+    // "Save" looks a total reading up under the serial its row shows (the one of the row's K
+    // record); one stored under another serial could never be saved and would go with the next
+    // request, so a total record that does not belong to its row is refused.
+    const QString word = recordSerial(data).number != rowSerial_
+                             ? receive::kError
+                             : recordWord(data, parts_.evaluateTotal, evaluated);
     if (evaluated && parts_.pause) parts_.pause(kPauseAfterTotalMs);
     parts_.grid.setCell(parts_.grid.currentRow(), Column::Total, word);
 }

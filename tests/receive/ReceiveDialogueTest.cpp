@@ -217,6 +217,32 @@ TEST(ReceiveDialogue, TwoResistiveRecordsInARowShareTheRow) {
     EXPECT_EQ(h.cells(0), row({"NOT RECOGNIZED", "FIELD LOW", "", "", "10500002", "1"}));
 }
 
+// A total record of another sensor than its row's resistive record (or with no resistive record
+// before it) could not be saved with the row, so it is neither evaluated nor kept.
+TEST(ReceiveDialogue, TotalRecordOfAnotherSensorIsRefused) {
+    DialogueHarness h;
+    h.transceiver.then(gReply());
+    h.transceiver.then(kReply("10510001", 0));
+    h.transceiver.then(fReply("21020002", 0));
+    h.transceiver.then(reply('?', blockData({})));
+    h.transceiver.then(fReply("10500002", 0));
+    h.transceiver.then(reply('?', blockData({})));
+    h.plainSensor("10500003");
+    h.transceiver.then(uReply());
+
+    EXPECT_EQ(h.run(), ReceiveOutcome::Finished);
+    EXPECT_EQ(h.letters(), "G1F?N?NF?N");
+    ASSERT_EQ(h.grid.rowCount(), 4);
+    EXPECT_EQ(h.cells(0), row({"NOT RECOGNIZED", "OK", "ERROR", "NONE", "10510001", "1"}));
+    EXPECT_EQ(h.cells(1), row({"", "", "ERROR", "NONE", "", ""}));
+    EXPECT_EQ(h.cells(2)[2], QStringLiteral("OK"));
+    // Only the matching pair of the third row reached the total evaluation.
+    ASSERT_EQ(h.totalCalls.size(), 1u);
+    EXPECT_EQ(h.totalCalls[0].row, 3);
+    EXPECT_TRUE(h.totalCalls[0].data.startsWith(serialField("10500003")));
+    EXPECT_EQ(h.pauses.size(), 1u);
+}
+
 TEST(ReceiveDialogue, DamagedBlockGetsNoAnswer) {
     DialogueHarness h;
     h.transceiver.then(gReply());
