@@ -3,6 +3,7 @@
 #include "admin/ArchiveCheck.h"
 #include "admin/ArchiveEntries.h"
 #include "admin/ArchiveTexts.h"
+#include "admin/ArchiveWorkFolders.h"
 #include "admin/ImportBackups.h"
 #include "app/Prompter.h"
 #include "db/DbError.h"
@@ -53,7 +54,8 @@ ArchiveResult ImportOperation::run(const QString& archivePath, Prompter& prompte
     if (!QDir().mkpath(lcmdataDir_))
         return fail(Outcome::Failed, texts::kImportFileError, QStringLiteral("%1 cannot be created.").arg(lcmdataDir_));
     // Unpacked beside the database, so each file reaches its place by a rename.
-    QTemporaryDir unpacked(dir.filePath(QStringLiteral(".import-XXXXXX")));
+    ArchiveWorkFolders::removeLeftovers(dir);
+    QTemporaryDir unpacked(ArchiveWorkFolders::pattern(dir, QStringLiteral("import")));
     if (!unpacked.isValid()) return fail(Outcome::Failed, texts::kImportFileError, unpacked.errorString());
     const QString problem = ArchiveCheck::unpack(archivePath, unpacked.path(), ArchiveCheck::Depth::EveryPage, whole.part(0, 0.95));
     if (!problem.isEmpty()) return fail(Outcome::Refused, texts::kImportErroneous, problem);

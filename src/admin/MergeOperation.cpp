@@ -3,6 +3,7 @@
 #include "admin/ArchiveCheck.h"
 #include "admin/ArchiveEntries.h"
 #include "admin/ArchiveTexts.h"
+#include "admin/ArchiveWorkFolders.h"
 #include "app/Prompter.h"
 #include "db/Database.h"
 #include "db/DbError.h"
@@ -67,7 +68,8 @@ ArchiveResult MergeOperation::run(const QString& archivePath, Prompter& prompter
         return fail(Outcome::Failed, e.text());
     }
     const QDir dir(lcmdataDir_);
-    QTemporaryDir unpacked(dir.filePath(QStringLiteral(".merge-XXXXXX")));
+    ArchiveWorkFolders::removeLeftovers(dir);
+    QTemporaryDir unpacked(ArchiveWorkFolders::pattern(dir, QStringLiteral("merge")));
     if (!unpacked.isValid()) return fail(Outcome::Failed, texts::withReason(texts::kMergeFileError, unpacked.errorString()));
     const QString problem = ArchiveCheck::unpack(archivePath, unpacked.path(), ArchiveCheck::Depth::Structure, whole.part(0, 0.45));
     if (!problem.isEmpty()) return fail(Outcome::Refused, texts::withReason(texts::kMergeErroneous, problem));

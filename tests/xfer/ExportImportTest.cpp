@@ -138,6 +138,16 @@ TEST_F(TransferTest, ImportGivesTheTargetTheSourceDatabaseAndKeepsDatedBackups) 
     EXPECT_EQ(blob.blob(0), waveform(3));
 }
 
+TEST_F(TransferTest, ImportRemovesTheWorkFoldersOfKilledImportsAndMerges) {
+    ScriptedPrompter exporting;
+    ASSERT_TRUE(ExportOperation(sourceDir).run(archive, exporting).done());
+    const PlantedFolders planted(targetDir);
+    ScriptedPrompter prompter({Button::Ok});
+    ASSERT_TRUE(ImportOperation(targetDir, fixedClock()).run(archive, prompter).done());
+    for (const QString& name : planted.leftovers) EXPECT_FALSE(QFileInfo::exists(QDir(targetDir).filePath(name))) << name.toStdString();
+    for (const QString& name : planted.others) EXPECT_TRUE(QFileInfo::exists(QDir(targetDir).filePath(name + "/sub/LCData.DB"))) << name.toStdString();
+}
+
 TEST_F(TransferTest, ImportCancelledOrBlockedLeavesTheDatabaseAsItWas) {
     ScriptedPrompter exporting;
     ASSERT_TRUE(ExportOperation(sourceDir).run(archive, exporting).done());

@@ -131,6 +131,17 @@ TEST_F(MergeTest, CancelledTouchesNothingAndLeftoversAreReplaced) {
     EXPECT_FALSE(QFileInfo::exists(stale.fileName()));
 }
 
+TEST_F(MergeTest, RemovesTheWorkFoldersOfKilledImportsAndMerges) {
+    const PlantedFolders planted(targetDir);
+    ScriptedPrompter prompter({Button::Ok});
+    ASSERT_TRUE(merge(prompter).done());
+    for (const QString& name : planted.leftovers) EXPECT_FALSE(QFileInfo::exists(QDir(targetDir).filePath(name))) << name.toStdString();
+    for (const QString& name : planted.others) EXPECT_TRUE(QFileInfo::exists(QDir(targetDir).filePath(name + "/sub/LCData.DB"))) << name.toStdString();
+    // Its own work folder went too.
+    for (const QString& name : QDir(targetDir).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot))
+        EXPECT_TRUE(planted.others.contains(name)) << name.toStdString();
+}
+
 TEST_F(MergeTest, IntoAnEmptyDirectoryGivesTheArchivesMeasurements) {
     const QString fresh = work.filePath(QStringLiteral("fresh/lcmdata"));
     ScriptedPrompter prompter({Button::Ok});

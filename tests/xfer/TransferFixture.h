@@ -109,6 +109,21 @@ inline std::map<QString, QByteArray> fileHashes(const QString& dir) {
     return hashes;
 }
 
+// Folders a killed import or merge leaves beside the database (each with an unpacked table), and
+// look-alikes of other names that are not theirs to remove.
+struct PlantedFolders {
+    QStringList leftovers = {QStringLiteral(".merge-Ab12cd"), QStringLiteral(".import-zz99ZZ")};
+    QStringList others = {QStringLiteral(".merge-short"), QStringLiteral("merge-Ab12cd"), QStringLiteral(".importer-Ab12cd")};
+
+    explicit PlantedFolders(const QString& dir) {
+        for (const QString& name : leftovers + others) {
+            QDir(dir).mkpath(name + QStringLiteral("/sub"));
+            QFile f(QDir(dir).filePath(name + QStringLiteral("/sub/LCData.DB")));
+            if (f.open(QIODevice::WriteOnly)) f.write("unpacked");
+        }
+    }
+};
+
 inline QStringList askedTexts(const ScriptedPrompter& p) {
     QStringList out;
     for (const auto& a : p.asked()) out << a.text;

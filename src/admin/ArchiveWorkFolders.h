@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QDir>
+#include <QString>
+
+namespace varnek::admin {
+
+// Import and merge unpack an archive into a hidden folder beside the database, so that each file
+// reaches its place by a rename. A killed program leaves that folder behind, a whole unpacked
+// archive; the next import or merge removes such leftovers before it makes its own.
+namespace ArchiveWorkFolders {
+
+// The name pattern of a new work folder for QTemporaryDir: ".import-XXXXXX" or ".merge-XXXXXX".
+QString pattern(const QDir& databaseDir, const QString& operation);
+
+// Removes the work folders of earlier imports and merges; returns how many went.
+int removeLeftovers(const QDir& databaseDir);
+
+}  // namespace ArchiveWorkFolders
+
+}  // namespace varnek::admin
