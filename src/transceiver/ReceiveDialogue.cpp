@@ -1,6 +1,7 @@
 #include "transceiver/ReceiveDialogue.h"
 
 #include "db/ArresterTable.h"
+#include "db/Statement.h"
 #include "evaluation/ReadingRecord.h"
 #include "transceiver/Crc.h"
 #include "transceiver/Frames.h"
@@ -129,11 +130,27 @@ QString ReceiveDialogue::recordWord(QByteArrayView data, const RecordEvaluator& 
     return evaluate(data, parts_.grid.currentGridRow()) ? receive::kOk : receive::kError;
 }
 
+void ReceiveDialogue::dropRowReadings(const char* table) {
+    db::Statement drop = parts_.db.prepare(QStringLiteral("DELETE FROM %1 WHERE TempID = ?1").arg(QLatin1String(table)));
+    drop.bind(1, parts_.grid.currentGridRow());
+    drop.run();
+}
+
 void ReceiveDialogue::handleResistive(QByteArrayView data) {
     const int r = parts_.grid.currentRow();
+    const RecordSerial serial = recordSerial(data);
+    if (rowHasResistive_) {
+        dropRowReadings("LCDATATEMP");
+        // The row's total reading was of the sensor the row named before.
+        if (rowHasTotal_ && serial.number != rowSerial_) {
+            dropRowReadings("TOTALLEAKAGETEMP");
+            parts_.grid.setCell(r, Column::Total, QString());
+            rowHasTotal_ = false;
+        }
+    }
+    rowHasResistive_ = true;
     bool evaluated = false;
     const QString word = recordWord(data, parts_.evaluateResistive, evaluated);
-    const RecordSerial serial = recordSerial(data);
     rowSerial_ = serial.number;
     parts_.grid.setCell(r, Column::Serial, serial.text);
     parts_.grid.setCell(r, Column::ReceiveNo, QString::number(parts_.grid.currentGridRow()));
@@ -148,6 +165,8 @@ void ReceiveDialogue::handleResistive(QByteArrayView data) {
 }
 
 void ReceiveDialogue::handleTotal(QByteArrayView data) {
+    if (rowHasTotal_) dropRowReadings("TOTALLEAKAGETEMP");
+    rowHasTotal_ = true;
     bool evaluated = false;
     // "Save" looks a total reading up under the serial its row shows (the one of the row's K
     // record); one stored under another serial could never be saved and would go with the next
@@ -178,6 +197,7 @@ void ReceiveDialogue::handleSurgeBlock(QByteArrayView data) {
     parts_.grid.setCell(r, Column::Surge, word);
     parts_.grid.advanceRow();
     rowSerial_.reset();
+    rowHasResistive_ = rowHasTotal_ = false;
 }
 
 void ReceiveDialogue::stepProgress() {

@@ -92,6 +92,12 @@ private:
     int blockCount_ = 0;
     // The serial number of the current row's K record; nothing when it had none that is a number.
     std::optional<std::int64_t> rowSerial_;
+    // Whether the current row already had a K or an F record. A second one in the same row (the
+    // transceiver does not send that, but a disturbed line can) takes the row's cells, so the
+    // temporary reading of the first is dropped: the row then shows what "Save" would store.
+    bool rowHasResistive_ = false;
+    bool rowHasTotal_ = false;
+    void dropRowReadings(const char* table);
     int progress_ = 0;
 };
 

@@ -30,10 +30,12 @@ struct DialogueHarness {
             [this](QByteArrayView data, int row) {
                 resistiveCalls.push_back({QByteArray(data.data(), data.size()), row});
                 if (throwOnResistive) throw db::DbError(QStringLiteral("disk I/O error"));
+                if (resistiveResult && storeReadings) store("LCDATATEMP", data, row);
                 return resistiveResult;
             },
             [this](QByteArrayView data, int row) {
                 totalCalls.push_back({QByteArray(data.data(), data.size()), row});
+                if (totalResult && storeReadings) store("TOTALLEAKAGETEMP", data, row);
                 return totalResult;
             },
             [this] { return now; },
@@ -41,6 +43,22 @@ struct DialogueHarness {
             [this](int value) { progress.push_back(value); },
         });
         return dialogue.run();
+    }
+
+    // What a successful evaluation leaves: a temporary reading under the record's serial.
+    void store(const char* table, QByteArrayView data, int row) const {
+        auto insert = database.db->prepare(QStringLiteral("INSERT INTO %1 (Arrester, TempID) VALUES (?1, ?2)").arg(QLatin1String(table)));
+        const QByteArray field = data.first(std::min<qsizetype>(data.size(), 9)).toByteArray().split('\0').first();
+        insert.bind(1, static_cast<std::int64_t>(field.toLongLong())).bind(2, row);
+        insert.run();
+    }
+
+    // "serial/TempID" of every temporary reading in `table`, in order.
+    QStringList stored(const char* table) const {
+        QStringList found;
+        auto q = database.db->prepare(QStringLiteral("SELECT Arrester, TempID FROM %1 ORDER BY rowid").arg(QLatin1String(table)));
+        while (q.step()) found << QStringLiteral("%1/%2").arg(q.integer(0)).arg(q.integer(1));
+        return found;
     }
 
     std::vector<QString> cells(int row) const { return rowCells(grid.rows().at(static_cast<std::size_t>(row))); }
@@ -69,6 +87,7 @@ struct DialogueHarness {
     bool resistiveResult = true;
     bool totalResult = true;
     bool throwOnResistive = false;
+    bool storeReadings = false;
     std::vector<Call> resistiveCalls;
     std::vector<Call> totalCalls;
     std::vector<int> pauses;

@@ -243,6 +243,33 @@ TEST(ReceiveDialogue, TotalRecordOfAnotherSensorIsRefused) {
     EXPECT_EQ(h.pauses.size(), 1u);
 }
 
+// A second K or F record in one row takes the row's cells; the temporary reading of the first is
+// dropped, so that the row's words and serial always tell what "Save" stores.
+TEST(ReceiveDialogue, RepeatedRecordInARowReplacesTheEarlierReading) {
+    DialogueHarness h;
+    h.storeReadings = true;
+    h.transceiver.then(gReply());
+    h.transceiver.then(kReply("10500001", 0));
+    h.transceiver.then(fReply("10500001", 0));
+    h.transceiver.then(fReply("10500001", 0));       // the same sensor's total again
+    h.transceiver.then(kReply("10500001", 0));       // and its resistive reading again
+    h.transceiver.then(reply('?', blockData({})));
+    h.transceiver.then(kReply("10500002", 0));
+    h.transceiver.then(fReply("10500002", 0));
+    h.transceiver.then(kReply("10500003", 6));       // another sensor in the same row
+    h.transceiver.then(reply('?', blockData({})));
+    h.plainSensor("10500004");
+    h.transceiver.then(uReply());
+
+    ASSERT_EQ(h.run(), ReceiveOutcome::Finished);
+    ASSERT_EQ(h.grid.rowCount(), 4);
+    EXPECT_EQ(h.cells(0), row({"NOT RECOGNIZED", "OK", "OK", "NONE", "10500001", "1"}));
+    // The total reading of 10500002 went with its row's serial; the row shows the status word.
+    EXPECT_EQ(h.cells(1), row({"NOT RECOGNIZED", "FIELD LOW", "", "NONE", "10500003", "2"}));
+    EXPECT_EQ(h.stored("LCDATATEMP"), QStringList({"10500001/1", "10500004/3"}));
+    EXPECT_EQ(h.stored("TOTALLEAKAGETEMP"), QStringList({"10500001/1", "10500004/3"}));
+}
+
 TEST(ReceiveDialogue, DamagedBlockGetsNoAnswer) {
     DialogueHarness h;
     h.transceiver.then(gReply());
