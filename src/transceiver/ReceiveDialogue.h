@@ -81,6 +81,8 @@ private:
     void handleResistive(QByteArrayView data);
     void handleTotal(QByteArrayView data);
     void handleSurgeBlock(QByteArrayView data);
+    // Deletes the current row's readings from a temporary table.
+    void dropRowReadings(const char* table);
     QString recordWord(QByteArrayView data, const RecordEvaluator& evaluate, bool& evaluated);
     void stepProgress();
     void setProgress(int value);
@@ -97,7 +99,6 @@ private:
     // temporary reading of the first is dropped: the row then shows what "Save" would store.
     bool rowHasResistive_ = false;
     bool rowHasTotal_ = false;
-    void dropRowReadings(const char* table);
     int progress_ = 0;
 };
 
