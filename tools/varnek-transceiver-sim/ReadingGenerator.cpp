@@ -1,33 +1,13 @@
 #include "ReadingGenerator.h"
 
 #include "Scenario.h"
+#include "SplitMix.h"
 
 #include <cmath>
 
 namespace varnek::sim {
 
 namespace {
-
-// splitmix64: the same numbers on every platform, unlike the standard distributions.
-class Draw {
-public:
-    explicit Draw(const QString& seedText) {
-        for (const QChar c : seedText) state_ = state_ * 131 + c.unicode();
-    }
-    std::uint64_t next() {
-        std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ULL);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-        return z ^ (z >> 31);
-    }
-    double between(double low, double high) {
-        return low + (high - low) * static_cast<double>(next() >> 11) / 9007199254740992.0;
-    }
-    int whole(int low, int high) { return low + static_cast<int>(next() % static_cast<std::uint64_t>(high - low + 1)); }
-
-private:
-    std::uint64_t state_ = 0x5EED;
-};
 
 double roundTo(double value, double step) { return std::round(value / step) * step; }
 
@@ -40,7 +20,8 @@ QDateTime lastSurgeTime(const SetupEntry& e) {
 }  // namespace
 
 SensorSpec generateSensor(const SetupEntry& entry, int index, const QDateTime& now) {
-    Draw draw(entry.serial);
+    // A sensor's numbers follow from its serial alone.
+    SplitMix draw(0x5EED, entry.serial);
     SensorSpec s;
     s.serial = entry.serial.trimmed();
     s.frequency = frequencyHz(entry);
