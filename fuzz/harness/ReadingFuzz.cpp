@@ -128,27 +128,40 @@ void checkStored(const db::Database& db, db::Table table, const char* valueSql, 
 
 bool periodKnown(int frequency) { return frequency == 50 || frequency == 60; }
 
-}  // namespace
+struct Evaluated {
+    ReadingSetup setup;
+    bool ok = false;
+};
 
-int resistiveRecord(const std::uint8_t* data, std::size_t size) {
+// Makes up the arrester and manufacturer rows from the input and evaluates its record data.
+template <typename Evaluate>
+Evaluated evaluateInput(const std::uint8_t* data, std::size_t size, const db::Database& db, const char* kind,
+                        Evaluate evaluate) {
     FuzzInput in(data, size);
-    const ReadingSetup s = readSetup(in);
-    const db::Database& db = FuzzWorkspace::instance().database();
+    Evaluated e{readSetup(in)};
+    const ReadingSetup& s = e.setup;
     const auto serial = prepareDatabase(db, s);
     ScriptedPrompter prompter({}, s.useComputerTime ? Prompter::Button::Yes : Prompter::Button::No);
-    bool ok = false;
     try {
-        ok = evaluateResistiveRecord(context(db, s, prompter), s.record, s.gridRow);
+        e.ok = evaluate(context(db, s, prompter), s.record, s.gridRow);
     } catch (const PPeriodException&) {
         // Only an arrester row with a frequency code that has no period lets this through.
         FUZZ_CHECK(serial && !periodKnown(s.frequency));
-    } catch (const db::DbError& e) {
-        FUZZ_CHECK_MSG(false, "engine error " + e.text().toStdString());
+    } catch (const db::DbError& ex) {
+        FUZZ_CHECK_MSG(false, "engine error " + ex.text().toStdString());
     }
-    trace(std::string("resistive ") + (ok ? "stored" : "refused") + ", messages " + std::to_string(prompter.asked().size()));
+    trace(std::string(kind) + (e.ok ? " stored" : " refused") + ", messages " + std::to_string(prompter.asked().size()));
+    return e;
+}
+
+}  // namespace
+
+int resistiveRecord(const std::uint8_t* data, std::size_t size) {
+    const db::Database& db = FuzzWorkspace::instance().database();
+    const Evaluated e = evaluateInput(data, size, db, "resistive", evaluateResistiveRecord);
     checkStored(db, db::Table::LCDataTemp,
-                "SELECT Arrester, TempID, MyDate, ResCurrent, StdCond, Recommended FROM LCDATATEMP", s, ok);
-    if (ok) {
+                "SELECT Arrester, TempID, MyDate, ResCurrent, StdCond, Recommended FROM LCDATATEMP", e.setup, e.ok);
+    if (e.ok) {
         db::Statement blob = db.prepare(QStringLiteral("SELECT length(Measurements) FROM LCDATATEMP"));
         FUZZ_CHECK(blob.step() && blob.integer(0) == 400);
     }
@@ -156,22 +169,10 @@ int resistiveRecord(const std::uint8_t* data, std::size_t size) {
 }
 
 int totalRecord(const std::uint8_t* data, std::size_t size) {
-    FuzzInput in(data, size);
-    const ReadingSetup s = readSetup(in);
     const db::Database& db = FuzzWorkspace::instance().database();
-    const auto serial = prepareDatabase(db, s);
-    ScriptedPrompter prompter({}, s.useComputerTime ? Prompter::Button::Yes : Prompter::Button::No);
-    bool ok = false;
-    try {
-        ok = evaluateTotalRecord(context(db, s, prompter), s.record, s.gridRow);
-    } catch (const PPeriodException&) {
-        FUZZ_CHECK(serial && !periodKnown(s.frequency));
-    } catch (const db::DbError& e) {
-        FUZZ_CHECK_MSG(false, "engine error " + e.text().toStdString());
-    }
-    trace(std::string("total ") + (ok ? "stored" : "refused"));
+    const Evaluated e = evaluateInput(data, size, db, "total", evaluateTotalRecord);
     checkStored(db, db::Table::TotalLeakageTemp, "SELECT Arrester, TempID, MyDate, TotCurrent FROM TOTALLEAKAGETEMP",
-                s, ok);
+                e.setup, e.ok);
     return 0;
 }
 
