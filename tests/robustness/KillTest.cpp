@@ -9,6 +9,7 @@
 
 #include "KillFixture.h"
 
+#include "../receive/ReceiveTestSupport.h"
 #include "../receive/SimProcess.h"
 
 #include "admin/ArchiveEntries.h"
@@ -28,22 +29,6 @@ const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new KillEnv
 
 const QString kScenario = QStringLiteral(VARNEK_ROBUSTNESS_DATA_DIR "/kill-receive.json");
 const QString kManufacturerFile = QStringLiteral(VARNEK_BUILD_DIR "/manufacturerdb/ozrdata.DB");
-
-db::ArresterRecord sensor(std::int64_t id, const QString& staPosPha) {
-    db::ArresterRecord r;
-    r.id = id;
-    r.station = staPosPha.left(3);
-    r.pos = staPosPha.mid(4, 3);
-    r.phase = staPosPha.mid(8, 3);
-    r.staPosPha = staPosPha;
-    r.type = QStringLiteral("VX-24");
-    r.mode = 3;
-    r.frequency = 50;
-    r.sysVoltage = 132;
-    r.ratVoltage = 120;
-    r.updated = QDateTime(QDate(2020, 1, 1), QTime(0, 0));
-    return r;
-}
 
 std::int64_t countOf(const db::Database& db, const char* table, std::int64_t arrester) {
     db::Statement q = db.prepare(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE Arrester = ?1").arg(QLatin1String(table)));
