@@ -40,6 +40,7 @@ public:
     const ReceiveGridRows& rows() const { return rows_; }
     // Removes rows (indices, any order); later rows move up and keep their receive numbers.
     void removeRows(const std::vector<int>& indices);
+    using QAbstractTableModel::removeRows;
 
 signals:
     void currentRowChanged(int row);
