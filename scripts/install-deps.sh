@@ -10,6 +10,9 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth socat python3-aiosmtpd poppler-utils fonts-liberation rsync
   clang libclang-rt-14-dev llvm
+  openbox xdotool x11-utils
+  lintian appstream desktop-file-utils
+  pxlib-dev
 )
 
 missing=()
