@@ -59,8 +59,20 @@ function(varnek_qtest name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} Qt6::Test Qt6::Widgets)
+  # tests/gui/UserInput.h: what a user can do to a window.
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/gui)
   target_compile_definitions(${name} PRIVATE VARNEK_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"
                                              VARNEK_BUILD_DIR="${CMAKE_BINARY_DIR}")
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
+endfunction()
+
+# Runs test functions of a window test once more on a private X server with a window manager,
+# where the same user actions become real X input (tests/gui/run-under-wm.sh).
+#   varnek_walk_test(NAME test_walk_admin TARGET test_gui_admin_save FUNCTIONS walk)
+function(varnek_walk_test)
+  cmake_parse_arguments(T "" "NAME;TARGET" "FUNCTIONS" ${ARGN})
+  add_test(NAME ${T_NAME}
+           COMMAND ${PROJECT_SOURCE_DIR}/tests/gui/run-under-wm.sh $<TARGET_FILE:${T_TARGET}> ${T_FUNCTIONS})
+  set_tests_properties(${T_NAME} PROPERTIES TIMEOUT 300 LABELS walk)
 endfunction()
