@@ -46,11 +46,31 @@ inline bool realInput() {
     return real;
 }
 
+// Offscreen there is no window manager: when a message box or dialog closes, nothing gives the
+// keyboard back to the window below it. Do what a window manager does: activate the modal window
+// that is left, or the one window that is shown.
+inline void activateAsAWindowManagerWould() {
+    if (realInput() || QGuiApplication::focusWindow() || QApplication::activePopupWidget()) return;
+    QWidget* target = QApplication::activeModalWidget();
+    if (!target) {
+        int shown = 0;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (!w->isVisible() || w->windowType() == Qt::Popup || w->windowType() == Qt::ToolTip) continue;
+            target = w;
+            ++shown;
+        }
+        if (shown != 1) return;
+    }
+    target->activateWindow();
+    QCoreApplication::processEvents();
+}
+
 // Lets the events that an action caused arrive and run. Real X input travels through the server
 // first.
 inline void settle() {
     if (realInput()) QTest::qWait(120);
     for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    activateAsAWindowManagerWould();
 }
 
 inline bool xdotool(const QStringList& args) {
@@ -190,6 +210,7 @@ inline bool key(Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         settle();
         return ok;
     }
+    activateAsAWindowManagerWould();
     QWindow* window = nullptr;
     if (QWidget* popup = QApplication::activePopupWidget()) window = popup->windowHandle();
     if (!window) window = QGuiApplication::focusWindow();
@@ -210,6 +231,7 @@ inline bool type(const QString& text) {
         settle();
         return ok;
     }
+    activateAsAWindowManagerWould();
     QWidget* target = QApplication::activePopupWidget();
     if (target && target->focusWidget()) target = target->focusWidget();
     if (!target) target = QApplication::focusWidget();
@@ -218,6 +240,21 @@ inline bool type(const QString& text) {
         return false;
     }
     QTest::keyClicks(target, text);
+    settle();
+    return true;
+}
+
+// Closes a window from its title bar (the window manager's close; offscreen the same request
+// reaches the window from the platform).
+inline bool closeFromTitleBar(QWidget* window) {
+    if (realInput()) {
+        window->activateWindow();
+        (void)QTest::qWaitForWindowActive(window, 2000);
+        return key(Qt::Key_F4, Qt::AltModifier);
+    }
+    QWindow* handle = window->windowHandle();
+    if (!handle) return false;
+    handle->close();
     settle();
     return true;
 }
