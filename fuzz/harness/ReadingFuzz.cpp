@@ -23,6 +23,7 @@
 #include "db/DbError.h"
 #include "db/ManufacturerLayout.h"
 #include "db/ManufacturerRow.h"
+#include "db/SerialNumber.h"
 #include "evaluation/PPeriodException.h"
 #include "evaluation/ReadingRecord.h"
 #include "evaluation/ResistiveEvaluation.h"
@@ -102,7 +103,16 @@ std::optional<std::int64_t> prepareDatabase(const db::Database& db, const Readin
     a.sysVoltage = 110;
     a.ratVoltage = s.ratVoltage;
     a.updated = kPcTime;
-    db::ArresterTable(db).insert(a);
+    if (db::isSerialNumber(a.id)) {
+        db::ArresterTable(db).insert(a);
+    } else {
+        // A table written before the serial-number rule may still hold such a number.
+        a.id = 10000000;
+        db::ArresterTable(db).insert(a);
+        db::Statement renumber = db.prepare(QStringLiteral("UPDATE ARRESTER SET ID = ?1 WHERE ID = ?2"));
+        renumber.bind(1, *serial).bind(2, a.id);
+        renumber.run();
+    }
     return serial;
 }
 

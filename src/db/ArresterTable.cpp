@@ -1,5 +1,8 @@
 #include "db/ArresterTable.h"
 
+#include "db/DbError.h"
+#include "db/SerialNumber.h"
+
 namespace varnek::db {
 
 namespace {
@@ -23,6 +26,11 @@ void bindFields(Statement& s, const ArresterRecord& r) {
     s.bind(12, r.aId);
     s.bind(13, r.updated);
     if (r.modemNo.isNull()) s.bindNull(14); else s.bind(14, r.modemNo);
+}
+
+// The rule holds for every store, also in a table file made before it existed.
+void checkSerial(std::int64_t id) {
+    if (!isSerialNumber(id)) throw DbError(serialNumberRuleText());
 }
 
 }  // namespace
@@ -76,6 +84,7 @@ void ArresterTable::insert(const ArresterRecord& record) const {
         "INSERT INTO ARRESTER (ID, STATION, POS, PHASE, STAPOSPHA, TYPE, MODE, FREQUENCY, "
         "SYSVOLTAGE, RATVOLTAGE, OPVOLTAGE, A_ID, UPDATED, MODEMNO) "
         "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14)"));
+    checkSerial(record.id);
     bindFields(s, record);
     s.run();
 }
@@ -85,6 +94,7 @@ void ArresterTable::update(std::int64_t oldId, const ArresterRecord& record) con
         "UPDATE ARRESTER SET ID = ?1, STATION = ?2, POS = ?3, PHASE = ?4, STAPOSPHA = ?5, "
         "TYPE = ?6, MODE = ?7, FREQUENCY = ?8, SYSVOLTAGE = ?9, RATVOLTAGE = ?10, "
         "OPVOLTAGE = ?11, A_ID = ?12, UPDATED = ?13, MODEMNO = ?14 WHERE ID = ?15"));
+    checkSerial(record.id);
     bindFields(s, record);
     s.bind(15, oldId);
     s.run();

@@ -1,5 +1,6 @@
 #include "AdminFixture.h"
 
+#include "db/SerialNumber.h"
 #include "db/Statement.h"
 
 using namespace varnek;
@@ -296,8 +297,6 @@ TEST_F(SensorSaveTest, ShownSensorWithoutChangesStoresNothing) {
 
 TEST_F(SensorSaveTest, RefusedStoresReportTheSerialOrTheEnginesMessage) {
     table.insert(sensor(10200001, QStringLiteral("XY")));
-    db->exec(QStringLiteral("CREATE TEMP TRIGGER range BEFORE INSERT ON main.ARRESTER WHEN NEW.ID < 10000001 "
-                            "BEGIN SELECT RAISE(ABORT, 'Value out of range for ID'); END"));
     struct Case {
         QString serial;
         Kind kind;
@@ -305,7 +304,10 @@ TEST_F(SensorSaveTest, RefusedStoresReportTheSerialOrTheEnginesMessage) {
     };
     const Case cases[] = {
         {QStringLiteral("10200001"), Kind::Warning, QStringLiteral("Serial number already exist")},
-        {QStringLiteral("123"), Kind::Warning, QStringLiteral("Value out of range for ID")},
+        // The table's rule: eight decimal digits.
+        {QStringLiteral("5"), Kind::Warning, db::serialNumberRuleText()},
+        {QStringLiteral("123"), Kind::Warning, db::serialNumberRuleText()},
+        {QStringLiteral("01234567"), Kind::Warning, db::serialNumberRuleText()},
         {QStringLiteral("10a"), Kind::Error, QStringLiteral("'10a' is not a valid whole number.")},
     };
     for (const Case& c : cases) {

@@ -1,6 +1,7 @@
 #include "db/ArresterTable.h"
 #include "db/Database.h"
 #include "db/DbError.h"
+#include "db/SerialNumber.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -101,6 +102,40 @@ TEST_F(DatabaseTest, DuplicateSerialNumberIsAKeyViolation) {
     EXPECT_EQ(table.findById(10500001)->station, QStringLiteral("AB"));
 }
 
+// A sensor serial number has eight decimal digits: a store with any other is refused with the
+// rule's message, also in a table written before the rule, whose records stay readable.
+TEST_F(DatabaseTest, SerialNumbersOfOtherThanEightDigitsAreRefused) {
+    ArresterTable table(*db);
+    db->exec(QStringLiteral("INSERT INTO ARRESTER (ID, STATION) VALUES (5, 'Old')"));
+    db.reset();
+    db = Database::open(dir.filePath(QStringLiteral("lcmdata")));
+    ArresterTable reopened(*db);
+    ASSERT_TRUE(reopened.findById(5));
+    EXPECT_EQ(reopened.findById(5)->station, QStringLiteral("Old"));
+
+    const std::pair<std::int64_t, bool> cases[] = {
+        {5, false},        {123, false},       {1234567, false}, {9999999, false}, {100000000, false},
+        {-10200001, false}, {10000000, true},  {99999999, true},  {10200001, true},
+    };
+    for (const auto& [id, valid] : cases) {
+        SCOPED_TRACE(id);
+        EXPECT_EQ(isSerialNumber(id), valid);
+        try {
+            reopened.insert(sampleArrester(id));
+            EXPECT_TRUE(valid);
+        } catch (const DbError& e) {
+            EXPECT_FALSE(valid);
+            EXPECT_EQ(e.text(), serialNumberRuleText());
+        }
+    }
+    // The old record keeps its number until it is stored again: then it needs a valid one.
+    EXPECT_THROW(reopened.update(5, sampleArrester(5)), DbError);
+    EXPECT_EQ(reopened.findById(5)->station, QStringLiteral("Old"));
+    reopened.update(5, sampleArrester(10200005));
+    EXPECT_FALSE(reopened.findById(5));
+    EXPECT_TRUE(reopened.findById(10200005));
+}
+
 TEST_F(DatabaseTest, RecordsRoundTripWithDatesAsSortableText) {
     ArresterTable table(*db);
     ArresterRecord r = sampleArrester(10510001);
@@ -120,11 +155,11 @@ TEST_F(DatabaseTest, RecordsRoundTripWithDatesAsSortableText) {
 TEST_F(DatabaseTest, OutsideTextNeverChangesTheQuery) {
     ArresterTable table(*db);
     const QString hostile = QStringLiteral("O'Brien\"; DROP TABLE ARRESTER; --");
-    table.insert(sampleArrester(1, hostile));
-    table.insert(sampleArrester(2));
+    table.insert(sampleArrester(10500001, hostile));
+    table.insert(sampleArrester(10500002));
     const auto found = table.findByStationPosPhase(hostile, QStringLiteral("T1"), QStringLiteral("R"));
     ASSERT_TRUE(found);
-    EXPECT_EQ(found->id, 1);
+    EXPECT_EQ(found->id, 10500001);
     EXPECT_EQ(table.all().size(), 2u);
 }
 
@@ -151,12 +186,12 @@ TEST_F(DatabaseTest, FailedTransactionAcrossFilesChangesNothing) {
 TEST_F(DatabaseTest, CommittedChangesAreSeenByANewConnection) {
     {
         Transaction t(*db);
-        ArresterTable(*db).insert(sampleArrester(42));
-        db->exec(QStringLiteral("INSERT INTO SURGE2LAST (Arrester, MyDate, SeqNr) VALUES (42, '2026-01-01 00:00:00', 3)"));
+        ArresterTable(*db).insert(sampleArrester(10500042));
+        db->exec(QStringLiteral("INSERT INTO SURGE2LAST (Arrester, MyDate, SeqNr) VALUES (10500042, '2026-01-01 00:00:00', 3)"));
         t.commit();
     }
     auto other = Database::open(db->directory());
-    EXPECT_TRUE(ArresterTable(*other).findById(42));
+    EXPECT_TRUE(ArresterTable(*other).findById(10500042));
     EXPECT_EQ(other->count(Table::Surge2Last), 1);
     other->emptyTable(Table::Surge2Last);
     EXPECT_EQ(db->count(Table::Surge2Last), 0);
