@@ -10,6 +10,7 @@
 #include "db/Database.h"
 #include "db/DbError.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QComboBox>
 #include <QGridLayout>
@@ -56,7 +57,8 @@ TFormArrester::TFormArrester(const AppContext& context, QWidget* owner, Clock cl
       lists_(std::make_unique<SelectionLists>(*db_)),
       types_(std::make_unique<ArresterTypes>(context.paths.manufacturerFile(), context.settings)),
       rules_(*db_, clock),
-      databaseMenu_(std::make_unique<DatabaseMenu>(this, context, clock)) {
+      databaseMenu_(std::make_unique<DatabaseMenu>(this, context, clock)),
+      editing_(*types_) {
     setObjectName(QStringLiteral("FormArrester"));
     setWindowTitle(QStringLiteral("VARNEK-II Surge arrester/sensor administration"));
     setHelpContext(this, kWindowHelp);
@@ -240,6 +242,8 @@ void TFormArrester::buildWindow() {
     for (QComboBox* input : findChildren<QComboBox*>()) {
         input->installEventFilter(this);
         if (input->lineEdit()) input->lineEdit()->installEventFilter(this);
+        // The list's popup: while it is open, the user is still in the input.
+        input->view()->parentWidget()->installEventFilter(this);
     }
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "admin/PendingSensor.h"
+#include "admin/ArresterEditing.h"
 #include "admin/SensorRecordRules.h"
 
 #include <QDialog>
@@ -47,7 +47,7 @@ public:
     // reported instead.
     static void openModal(const AppContext& context, QWidget* owner);
 
-    const PendingSensor& pending() const { return pending_; }
+    const PendingSensor& pending() const { return editing_.pending(); }
     // The Database menu's actions (tests replace its file dialogs).
     DatabaseMenu& databaseMenu() { return *databaseMenu_; }
 
@@ -97,7 +97,6 @@ private:
     void DBComboStationChange();
     void DBComboPosChange();
     void DBComboPhaseChange();
-    void ComboStationKeyDown();
     void DBComboSystemChange();
     void captionSwitch();
     bool chainHalted() const;
@@ -106,13 +105,14 @@ private:
     void showBound();
     void boundChosen(QComboBox* input);
 
-    // Leaving a field: checked once the focus has moved on, or at once when a button needs it.
-    void fieldLeft(QComboBox* input);
-    bool runExitCheck();
-    bool ComboStationExit(QComboBox* input);
-    bool DBComboTypeExit();
-    bool boundExit(QComboBox* input);
-    void refocus(QComboBox* input);
+    // Focus, keys and lists of the inputs, forwarded to the editing rules.
+    std::optional<ArresterInput> inputOf(QObject* watched) const;
+    QComboBox* widgetOf(ArresterInput input) const;
+    QString textOf(ArresterInput input) const;
+    // Runs the leaving checks that are due; false when one refused (the focus is back there).
+    bool runDueChecks();
+    void scheduleDueChecks();
+    void refocus(ArresterInput input);
     void updateDelete();
     // Runs `work`; a database error is reported instead of escaping into the event loop.
     bool guarded(const std::function<void()>& work);
@@ -131,10 +131,8 @@ private:
     std::unique_ptr<ArresterTypes> types_;
     SensorRecordRules rules_;
     std::unique_ptr<DatabaseMenu> databaseMenu_;
-    PendingSensor pending_;
-    QComboBox* exitPending_ = nullptr;
-    QComboBox* focused_ = nullptr;
-    bool suppressExit_ = false;
+    ArresterEditing editing_;
+    bool checkScheduled_ = false;
     int updating_ = 0;  // > 0 while the window itself puts values into inputs
     bool centred_ = false;
     bool closing_ = false;

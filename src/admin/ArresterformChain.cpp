@@ -8,6 +8,7 @@
 #include "app/Prompter.h"
 #include "db/DbError.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QFocusEvent>
@@ -50,18 +51,6 @@ QString selectedEntry(const QComboBox* input) {
     return input->currentText();
 }
 
-// Keys that only move the focus or ask for help do not count as editing.
-bool editsText(const QKeyEvent* key) {
-    switch (key->key()) {
-    case Qt::Key_Tab: case Qt::Key_Backtab: case Qt::Key_Shift: case Qt::Key_Control: case Qt::Key_Alt:
-    case Qt::Key_Meta: case Qt::Key_AltGr: case Qt::Key_CapsLock: case Qt::Key_NumLock: case Qt::Key_Escape:
-    case Qt::Key_Return: case Qt::Key_Enter:
-        return false;
-    default:
-        return !(key->key() >= Qt::Key_F1 && key->key() <= Qt::Key_F35);
-    }
-}
-
 }  // namespace
 
 bool TFormArrester::guarded(const std::function<void()>& work) {
@@ -74,16 +63,25 @@ bool TFormArrester::guarded(const std::function<void()>& work) {
     }
 }
 
-bool TFormArrester::chainHalted() const { return !ComboSerial->currentText().isEmpty(); }
+bool TFormArrester::chainHalted() const { return !ArresterEditing::chainRuns(ComboSerial->currentText()); }
 
 void TFormArrester::connectHandlers() {
     connect(ComboStation, &QComboBox::editTextChanged, this, [this] { DBComboStationChange(); });
     connect(ComboPos, &QComboBox::editTextChanged, this, [this] { DBComboPosChange(); });
     connect(ComboPhase, &QComboBox::editTextChanged, this, [this] { DBComboPhaseChange(); });
+    for (QComboBox* input : {DBComboSystem, DBComboRated, DBComboAID, DBComboOperating, ComboType, ComboStation,
+                             ComboPos, ComboPhase})
+        connect(input, &QComboBox::editTextChanged, this, [this, input] {
+            if (!updating_) editing_.changed(*inputOf(input));
+        });
     for (QComboBox* input : {DBComboSystem, DBComboRated, DBComboAID, DBComboOperating, ComboType})
         connect(input, &QComboBox::editTextChanged, this, [this] { DBComboSystemChange(); });
     for (QComboBox* input : {ComboNofPhase, ComboFrequency})
-        connect(input, &QComboBox::activated, this, [this] { DBComboSystemChange(); });
+        connect(input, &QComboBox::activated, this, [this, input] {
+            if (updating_) return;
+            editing_.changed(*inputOf(input));
+            DBComboSystemChange();
+        });
     for (QComboBox* input : {DBComboSystem, DBComboRated, DBComboAID, DBComboOperating})
         connect(input, &QComboBox::activated, this, [this, input] { boundChosen(input); });
     connect(btnSave, &QPushButton::clicked, this, &TFormArrester::btnSaveClick);
@@ -91,36 +89,72 @@ void TFormArrester::connectHandlers() {
     connect(Button1, &QPushButton::clicked, this, &TFormArrester::Button1Click);
 }
 
+std::optional<ArresterInput> TFormArrester::inputOf(QObject* watched) const {
+    const std::pair<QComboBox*, ArresterInput> inputs[] = {
+        {ComboStation, ArresterInput::Station},   {ComboPos, ArresterInput::Pos},
+        {ComboPhase, ArresterInput::Phase},       {ComboNofPhase, ArresterInput::NofPhase},
+        {ComboFrequency, ArresterInput::Frequency}, {DBComboSystem, ArresterInput::System},
+        {ComboType, ArresterInput::Type},         {DBComboRated, ArresterInput::Rated},
+        {DBComboAID, ArresterInput::ArresterSerial}, {DBComboOperating, ArresterInput::Operating},
+        {ComboSerial, ArresterInput::Serial},
+    };
+    for (const auto& [combo, input] : inputs)
+        if (watched == combo || (combo->lineEdit() && watched == combo->lineEdit())) return input;
+    return std::nullopt;
+}
+
+QComboBox* TFormArrester::widgetOf(ArresterInput input) const {
+    switch (input) {
+    case ArresterInput::Station: return ComboStation;
+    case ArresterInput::Pos: return ComboPos;
+    case ArresterInput::Phase: return ComboPhase;
+    case ArresterInput::NofPhase: return ComboNofPhase;
+    case ArresterInput::Frequency: return ComboFrequency;
+    case ArresterInput::System: return DBComboSystem;
+    case ArresterInput::Type: return ComboType;
+    case ArresterInput::Rated: return DBComboRated;
+    case ArresterInput::ArresterSerial: return DBComboAID;
+    case ArresterInput::Operating: return DBComboOperating;
+    case ArresterInput::Serial: return ComboSerial;
+    }
+    return ComboStation;
+}
+
+QString TFormArrester::textOf(ArresterInput input) const { return widgetOf(input)->currentText(); }
+
 bool TFormArrester::eventFilter(QObject* watched, QEvent* event) {
-    auto* input = qobject_cast<QComboBox*>(watched);
-    if (!input && watched->isWidgetType()) input = qobject_cast<QComboBox*>(static_cast<QWidget*>(watched)->parentWidget());
+    const QEvent::Type type = event->type();
+    if (type == QEvent::Show || type == QEvent::Hide) {
+        // A list's popup opening or closing.
+        for (QComboBox* combo : findChildren<QComboBox*>()) {
+            if (watched != combo->view()->parentWidget()) continue;
+            const ArresterInput input = *inputOf(combo);
+            if (type == QEvent::Show) editing_.listShown(input);
+            else editing_.listHidden(input);
+            break;
+        }
+        return QDialog::eventFilter(watched, event);
+    }
+    const std::optional<ArresterInput> input = inputOf(watched);
     if (!input) return QDialog::eventFilter(watched, event);
 
-    switch (event->type()) {
+    switch (type) {
     case QEvent::FocusIn:
-        // Focus coming back from a message box or a list popup is no new entering.
-        if (focused_ != input) {
-            focused_ = input;
-            if (input == ComboStation) DBComboStationEnter();
-        }
+        if (editing_.focusIn(*input) && *input == ArresterInput::Station) DBComboStationEnter();
         break;
     case QEvent::FocusOut: {
-        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason || reason == Qt::MenuBarFocusReason)
-            break;
+        // Leaving for another control of this window; a list popup, a message box or another
+        // window give the focus back.
         const QWidget* now = QApplication::focusWidget();
-        if (now && (now == input || input->isAncestorOf(now))) break;
-        if (focused_ == input) focused_ = nullptr;
-        fieldLeft(input);
+        QComboBox* combo = widgetOf(*input);
+        if (now && (now == combo || combo->isAncestorOf(now))) break;
+        const bool toWindow = now && now->window() == this;
+        if (editing_.focusOut(*input, toWindow)) scheduleDueChecks();
         break;
     }
-    case QEvent::KeyPress: {
-        const bool listed = input == ComboStation || input == ComboPos || input == ComboPhase || input == ComboSerial ||
-                            input == DBComboSystem || input == DBComboRated || input == DBComboAID ||
-                            input == DBComboOperating;
-        if (listed && editsText(static_cast<QKeyEvent*>(event))) ComboStationKeyDown();
+    case QEvent::KeyPress:
+        if (!updating_) editing_.keyPressed(*input, static_cast<QKeyEvent*>(event)->key());
         break;
-    }
     default:
         break;
     }
@@ -130,14 +164,13 @@ bool TFormArrester::eventFilter(QObject* watched, QEvent* event) {
 // --- selection chain ---
 
 void TFormArrester::DBComboStationEnter() {
-    if (chainHalted()) return;
+    if (!ArresterEditing::chainRuns(ComboSerial->currentText())) return;
     blankReset();
 }
 
 void TFormArrester::blankReset() {
     Quiet quiet(updating_);
-    // Inputs that show nothing must not hold back a change that Save would store unseen.
-    pending_.clear();
+    editing_.blankReset();
     showBound();
     setItems(ComboPos, {}, {});
     setItems(ComboPhase, {}, {});
@@ -178,42 +211,29 @@ void TFormArrester::DBComboPosChange() {
 void TFormArrester::DBComboPhaseChange() {
     if (updating_ || chainHalted()) return;
     Quiet quiet(updating_);
-    // A change still pending is dropped: choosing a phase never stores a record unchecked.
-    pending_.clear();
     std::optional<db::ArresterRecord> found;
     guarded([&] { found = lists_->locate(ComboStation->currentText(), ComboPos->currentText(), ComboPhase->currentText()); });
+    editing_.phaseChosen(found);
     if (found) {
-        pending_.show(*found);
         ComboSerial->setEditText(QString::number(found->id));
         ComboType->setEditText(found->type);
-        ComboNofPhase->setCurrentIndex(found->mode == 3 ? 0 : 1);
+        ComboNofPhase->setCurrentIndex(ArresterEditing::modeIndex(found->mode));
         captionSwitch();
-        ComboFrequency->setCurrentIndex(found->frequency == 50 ? 0 : 1);
+        ComboFrequency->setCurrentIndex(ArresterEditing::frequencyIndex(found->frequency));
     } else {
-        pending_.startNew();
-        ComboNofPhase->setCurrentIndex(0);
+        ComboNofPhase->setCurrentIndex(ArresterEditing::modeIndex(3));
         captionSwitch();
     }
     showBound();
     updateDelete();
 }
 
-void TFormArrester::ComboStationKeyDown() {
-    if (updating_) return;
-    pending_.beginEdit();
-}
-
 void TFormArrester::DBComboSystemChange() {
     if (updating_) return;
-    pending_.beginEdit();
     captionSwitch();
 }
 
-void TFormArrester::captionSwitch() {
-    lblSystem->setText(ComboNofPhase->currentText() == texts::kThreePhase
-                           ? QStringLiteral("System voltage phase-phase (kVrms)")
-                           : QStringLiteral("System voltage phase-ground (kVrms)"));
-}
+void TFormArrester::captionSwitch() { lblSystem->setText(ArresterEditing::systemCaption(ComboNofPhase->currentIndex())); }
 
 void TFormArrester::showBound() {
     Quiet quiet(updating_);
@@ -221,16 +241,18 @@ void TFormArrester::showBound() {
                              BoundField::OpVoltage}) {
         QComboBox* input = boundInput(field);
         input->setCurrentIndex(-1);
-        input->setEditText(pending_.boundText(field));
+        input->setEditText(editing_.pending().boundText(field));
     }
 }
 
 void TFormArrester::boundChosen(QComboBox* input) {
     if (updating_) return;
-    boundExit(input);
+    // A value chosen from the list is written into the record at once.
+    const ArresterInput which = *inputOf(input);
+    if (!editing_.runCheck(which, input->currentText(), *prompter())) refocus(which);
 }
 
-void TFormArrester::updateDelete() { btnDelete->setEnabled(pending_.stored().has_value()); }
+void TFormArrester::updateDelete() { btnDelete->setEnabled(editing_.pending().stored().has_value()); }
 
 void TFormArrester::returnToBlank() {
     {
@@ -244,87 +266,56 @@ void TFormArrester::returnToBlank() {
 
 // --- leaving fields ---
 
-void TFormArrester::fieldLeft(QComboBox* input) {
-    if (suppressExit_) return;
-    exitPending_ = input;
-    QTimer::singleShot(0, this, [this] { runExitCheck(); });
+void TFormArrester::scheduleDueChecks() {
+    // Checked once the focus has arrived where it went, so the message box opens over a settled
+    // window; a button that needs the checks runs them itself before that.
+    if (checkScheduled_) return;
+    checkScheduled_ = true;
+    QTimer::singleShot(0, this, [this] {
+        checkScheduled_ = false;
+        runDueChecks();
+    });
 }
 
-bool TFormArrester::runExitCheck() {
-    QComboBox* input = std::exchange(exitPending_, nullptr);
-    if (!input) return true;
-    if (input == ComboStation || input == ComboPos || input == ComboPhase) return ComboStationExit(input);
-    if (input == ComboType) return DBComboTypeExit();
-    if (input == DBComboSystem || input == DBComboRated || input == DBComboAID || input == DBComboOperating)
-        return boundExit(input);
-    return true;
-}
-
-bool TFormArrester::ComboStationExit(QComboBox* input) {
-    if (firstRefusedCharacter(input->currentText()) < 0) return true;
-    prompter()->warn(texts::kCharacters);
-    refocus(input);
+bool TFormArrester::runDueChecks() {
+    if (!editing_.checksDue()) return true;
+    std::optional<ArresterInput> refused;
+    if (!guarded([&] { refused = editing_.runDueChecks([this](ArresterInput i) { return textOf(i); }, *prompter()); }))
+        return false;
+    if (!refused) return true;
+    refocus(*refused);
     return false;
 }
 
-bool TFormArrester::DBComboTypeExit() {
-    QString message;
-    switch (types_->check(ComboType->currentText(), &message)) {
-    case ArresterTypes::Check::Known:
-        return true;
-    case ArresterTypes::Check::Unknown:
-        prompter()->ask(Kind::Confirmation, texts::kTypeUnknown, {Button::Ok});
-        refocus(ComboType);
-        return false;
-    case ArresterTypes::Check::Unavailable:
-        prompter()->error(message);
-        return true;
-    }
-    return true;
-}
-
-bool TFormArrester::boundExit(QComboBox* input) {
-    for (BoundField field : {BoundField::SysVoltage, BoundField::RatVoltage, BoundField::ArresterSerial,
-                             BoundField::OpVoltage}) {
-        if (boundInput(field) != input) continue;
-        if (std::optional<QString> error = pending_.setBoundText(field, input->currentText())) {
-            prompter()->error(*error);
-            refocus(input);
-            return false;
-        }
-    }
-    return true;
-}
-
-void TFormArrester::refocus(QComboBox* input) {
-    suppressExit_ = true;
-    input->setFocus(Qt::OtherFocusReason);
-    suppressExit_ = false;
+void TFormArrester::refocus(ArresterInput input) {
+    widgetOf(input)->setFocus(Qt::OtherFocusReason);
+    // Also when the input had the focus all along and no focus event comes.
+    editing_.focusIn(input);
 }
 
 // --- buttons and closing ---
 
 void TFormArrester::btnSaveClick() {
-    if (!runExitCheck()) return;
+    if (!runDueChecks()) return;
     runSave();
 }
 
 void TFormArrester::runSave() {
     SaveResult result{SaveOutcome::Unchanged, {}};
-    if (!guarded([&] { result = rules_.save(inputs(), pending_, *prompter()); })) return;
+    if (!guarded([&] { result = rules_.save(inputs(), editing_.pending(), *prompter()); })) return;
     switch (result.outcome) {
     case SaveOutcome::Stored:
         returnToBlank();
         guarded([&] { loadSerials(); });
         break;
     case SaveOutcome::BadValue:
-        refocus(boundInput(*result.field));
+        refocus(*inputOf(boundInput(*result.field)));
         break;
     case SaveOutcome::RatioRefused:
         showBound();
         break;
     case SaveOutcome::StoreRefused:
-        refocus(ComboSerial);
+        refocus(ArresterInput::Serial);
         break;
     default:
         break;
@@ -333,27 +324,26 @@ void TFormArrester::runSave() {
 }
 
 void TFormArrester::btnDeleteClick() {
-    if (!runExitCheck()) return;
+    if (!runDueChecks()) return;
     DeleteOutcome outcome = DeleteOutcome::Failed;
-    if (!guarded([&] { outcome = rules_.remove(pending_, *prompter()); })) return;
+    if (!guarded([&] { outcome = rules_.remove(editing_.pending(), *prompter()); })) return;
     // The serial list keeps the deleted number until the next save.
     if (outcome == DeleteOutcome::Deleted) returnToBlank();
 }
 
-void TFormArrester::Button1Click() {
-    if (!runExitCheck()) return;
-    close();
-}
+void TFormArrester::Button1Click() { close(); }
 
 void TFormArrester::reject() {
     if (closing_) return;
+    // However the window is closed, what the user typed passes the checks of leaving its input
+    // before it can be stored; a refusal keeps the window open, with the user back in the input.
+    if (!runDueChecks()) return;
     closing_ = true;
-    exitPending_ = nullptr;
-    if (pending_.isPending()) {
+    if (editing_.pending().isPending()) {
         if (prompter()->ask(Kind::Confirmation, texts::kPostOnClose, {Button::Yes, Button::No}) == Button::Yes)
             runSave();
         // What Save did not store is lost.
-        pending_.cancel();
+        editing_.pending().cancel();
     }
     QDialog::reject();
     closing_ = false;

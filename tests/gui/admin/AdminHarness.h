@@ -1,34 +1,40 @@
 #pragma once
 
+// The administration window as a user meets it: a data directory with a small manufacturer file,
+// the real message boxes, and a user's mouse and keyboard (UserInput.h). What the tests read is
+// what the window shows and what the table holds.
+
+#include "UserInput.h"
+
 #include "admin/Addform.h"
 #include "admin/AdminTexts.h"
 #include "admin/Arresterform.h"
 #include "app/AppContext.h"
+#include "app/MessageBoxPrompter.h"
 #include "app/ProgramSettings.h"
 #include "db/ArresterTable.h"
 #include "db/Database.h"
 #include "db/ManufacturerWriter.h"
 
-#include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
-#include <functional>
 #include <memory>
 
 namespace varnek::admin::testing {
+
+namespace user = varnek::testing::user;
 
 inline const QDateTime kNow(QDate(2026, 4, 2), QTime(9, 15, 30));
 inline const QDateTime kEarlier(QDate(2025, 1, 10), QTime(8, 0, 0));
 
 inline db::ArresterRecord sensor(std::int64_t id, const QString& station, const QString& pos, const QString& phase,
-                                 double sys = 132, double rat = 120, const QString& aId = {},
-                                 std::optional<double> op = {}) {
+                                 double sys = 132, double rat = 120) {
     db::ArresterRecord r;
     r.id = id;
     r.station = station;
@@ -39,17 +45,12 @@ inline db::ArresterRecord sensor(std::int64_t id, const QString& station, const 
     r.frequency = 50;
     r.sysVoltage = sys;
     r.ratVoltage = rat;
-    r.aId = aId;
-    r.opVoltage = op;
     r.updated = kEarlier;
     return r;
 }
 
-// A data directory with a small manufacturer file, settings holding its password, a scripted
-// prompter that sees every question, and the help topics opened.
 struct Harness {
     QTemporaryDir dir;
-    ScriptedPrompter prompter;
     std::vector<int> helpOpened;
     std::unique_ptr<ProgramSettings> settings;
     AppContext context;
@@ -66,81 +67,77 @@ struct Harness {
             std::make_unique<QSettings>(dir.filePath(QStringLiteral("user.ini")), QSettings::IniFormat), QString());
         settings->setValue(ProgramSettings::kManufacturerPassword, QStringLiteral("pw-gui"));
         context.settings = settings.get();
-        context.makePrompter = [this](QWidget*) {
-            struct Forward : Prompter {
-                Prompter& to;
-                explicit Forward(Prompter& p) : to(p) {}
-                Button ask(Kind k, const QString& t, std::vector<Button> b) override { return to.ask(k, t, b); }
-            };
-            return std::make_unique<Forward>(prompter);
-        };
+        context.makePrompter = [](QWidget* parent) { return std::make_unique<MessageBoxPrompter>(parent); };
         context.openHelp = [this](QWidget*, int topic) { helpOpened.push_back(topic); };
     }
 
     // A connection of the test's own to the window's tables.
     std::unique_ptr<db::Database> database() const { return db::Database::open(context.paths.lcmdataDir); }
+    std::optional<db::ArresterRecord> stored(std::int64_t id) const { return db::ArresterTable(*database()).findById(id); }
+    std::int64_t count() const { return database()->count(db::Table::Arrester); }
 
     void seed(const std::vector<db::ArresterRecord>& records) const {
         auto db = database();
         for (const auto& r : records) db::ArresterTable(*db).insert(r);
     }
 
+    // The window as the start menu opens it, active.
     std::unique_ptr<TFormArrester> window() {
         auto w = std::make_unique<TFormArrester>(context, nullptr, [] { return kNow; });
-        w->show();
-        if (!QTest::qWaitForWindowActive(w.get())) w->activateWindow();
+        user::showActive(w.get());
         return w;
-    }
-
-    QStringList asked() const {
-        QStringList out;
-        for (const auto& a : prompter.asked()) out << a.text;
-        return out;
     }
 };
 
-inline QStringList items(const QComboBox* combo) {
-    QStringList out;
-    for (int i = 0; i < combo->count(); ++i) out << combo->itemText(i);
-    return out;
+// A click into the text of an input (left of its arrow).
+inline void clickInto(QComboBox* input) {
+    const QRect arrow = user::comboArrow(input);
+    user::click(input, QPoint((input->width() - arrow.width()) / 2, input->height() / 2));
 }
 
-// The window's focus is in `input` (it gets the keyboard once the window is active again).
-inline bool holdsFocus(const QWidget* window, const QComboBox* input) {
-    const QWidget* f = window->focusWidget();
+// Clicks into an input and types over what it holds.
+inline void typeInto(QComboBox* input, const QString& text) {
+    clickInto(input);
+    user::key(Qt::Key_End);
+    user::key(Qt::Key_Home, Qt::ShiftModifier);
+    if (text.isEmpty()) user::key(Qt::Key_Delete);
+    else user::type(text);
+}
+
+// The lists of station, position and phase, chosen in turn.
+inline bool chooseSensor(TFormArrester* w, const QString& station, const QString& pos, const QString& phase) {
+    clickInto(w->ComboStation);
+    return user::choose(w->ComboStation, station) && user::choose(w->ComboPos, pos) &&
+           user::choose(w->ComboPhase, phase);
+}
+
+// A complete new registration at AB/T1/R with `serial`, typed into an empty window; the cursor
+// stays in the last input typed (the serial number).
+inline void typeNewSensor(TFormArrester* w, const QString& serial, const QString& station = QStringLiteral("AB"),
+                          const QString& type = QStringLiteral("VX-24")) {
+    typeInto(w->ComboStation, station);
+    user::key(Qt::Key_Tab);
+    user::type(QStringLiteral("T1"));
+    user::key(Qt::Key_Tab);
+    user::type(QStringLiteral("R"));
+    user::key(Qt::Key_Tab);
+    typeInto(w->DBComboSystem, QStringLiteral("132"));
+    typeInto(w->ComboType, type);
+    typeInto(w->DBComboRated, QStringLiteral("120"));
+    typeInto(w->ComboSerial, serial);
+}
+
+// Whether the keyboard is in `input`.
+inline bool inInput(const QComboBox* input) {
+    const QWidget* f = QApplication::focusWidget();
     return f && (f == input || input->isAncestorOf(f));
 }
 
-// Lets the checks that run once the focus has moved on happen.
-inline void settle() {
-    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
-}
-
-// Focus into an input and type, as the user would.
-inline void typeInto(QComboBox* combo, const QString& text) {
-    combo->setFocus(Qt::MouseFocusReason);
-    settle();
-    QTest::keyClicks(combo, text);
-}
-
-// Picks a list entry as the user does with the mouse.
-inline void choose(QComboBox* combo, const QString& text) {
-    combo->setFocus(Qt::MouseFocusReason);
-    settle();
-    const int index = combo->findText(text);
-    QVERIFY2(index >= 0, qPrintable(text));
-    combo->setCurrentIndex(index);
-    emit combo->activated(index);
-}
-
-// Runs `act` on the question dialog that the next step opens, from inside its modal loop.
-inline void onAddQuestion(const std::function<void(TFormAdd*)>& act, bool* seen) {
-    QTimer::singleShot(0, [act, seen] {
-        auto* question = qobject_cast<TFormAdd*>(QApplication::activeModalWidget());
-        if (!question) return;
-        *seen = true;
-        act(question);
-    });
+// The window shows nothing: every text empty, no choice, "Delete" disabled.
+inline bool showsBlank(const TFormArrester* w) {
+    for (const QComboBox* input : w->findChildren<QComboBox*>())
+        if (!input->currentText().isEmpty()) return false;
+    return !w->btnDelete->isEnabled();
 }
 
 }  // namespace varnek::admin::testing

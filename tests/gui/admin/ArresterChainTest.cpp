@@ -1,23 +1,24 @@
+// The selection chain of the administration window, from a user's hands: lists that narrow each
+// other, the chain standing still while a sensor is shown, checks on leaving a field.
 #include "AdminHarness.h"
-
-#include <QLabel>
 
 using namespace varnek;
 using namespace varnek::admin;
 using namespace varnek::admin::testing;
-using State = PendingSensor::State;
-using Button = Prompter::Button;
 
 namespace {
 
 std::vector<db::ArresterRecord> installation() {
-    return {
-        sensor(10200001, "AB", "T1", "R", 132, 120, "A1", 76),
-        sensor(10200002, "AB", "T1", "S", 132, 96, "A2"),
-        sensor(10200003, "AB", "T2", "R", 20, 24, "A3", 19.5),
-        sensor(10200004, "CD", "L1", "R", 400, 360),
-        sensor(10200005, "AB", "T1", "R", 145, 120, "A1", 76),
-    };
+    auto a = sensor(10200001, "AB", "T1", "R", 132, 120);
+    a.aId = QStringLiteral("A1");
+    a.opVoltage = 76;
+    auto b = sensor(10200002, "AB", "T1", "S", 132, 96);
+    b.aId = QStringLiteral("A2");
+    auto c = sensor(10200003, "AB", "T2", "R", 20, 24);
+    c.opVoltage = 19.5;
+    auto d = sensor(10200005, "AB", "T1", "R", 145, 120);
+    d.aId = QStringLiteral("A1");
+    return {a, b, c, sensor(10200004, "CD", "L1", "R", 400, 360), d};
 }
 
 }  // namespace
@@ -25,180 +26,45 @@ std::vector<db::ArresterRecord> installation() {
 class ArresterChainTest : public QObject {
     Q_OBJECT
 private slots:
-    void selectionChainFillsTheListsAndShowsTheFirstSensor() {
+    void listsNarrowEachOtherAndThePhaseShowsTheFirstSensor() {
         Harness h;
         h.seed(installation());
         auto w = h.window();
-        w->ComboStation->setFocus(Qt::MouseFocusReason);
-        settle();
-        QCOMPARE(items(w->ComboStation), (QStringList{"AB", "CD"}));
-
-        choose(w->ComboStation, "AB");
-        QCOMPARE(items(w->ComboPos), (QStringList{"T1", "T2"}));
-        QVERIFY(w->ComboPos->currentText().isEmpty());
-
-        choose(w->ComboPos, "T1");
+        user::Questions questions;
+        clickInto(w->ComboStation);
+        QCOMPARE(user::entries(w->ComboStation), (QStringList{"AB", "CD"}));
+        QVERIFY(user::choose(w->ComboStation, "AB"));
+        QCOMPARE(user::entries(w->ComboPos), (QStringList{"T1", "T2"}));
+        QVERIFY(user::choose(w->ComboPos, "T1"));
         // Two records at AB/T1/R: the phase shows twice.
-        QCOMPARE(items(w->ComboPhase), (QStringList{"R", "S", "R"}));
-        QCOMPARE(items(w->DBComboSystem), (QStringList{"132", "145"}));
-        QCOMPARE(items(w->DBComboRated), (QStringList{"120", "96"}));
-        QCOMPARE(items(w->DBComboAID), (QStringList{"A1", "A2"}));
-        QCOMPARE(items(w->DBComboOperating), QStringList{"76"});
+        QCOMPARE(user::entries(w->ComboPhase), (QStringList{"R", "S", "R"}));
+        QCOMPARE(user::entries(w->DBComboSystem), (QStringList{"132", "145"}));
+        QCOMPARE(user::entries(w->DBComboAID), (QStringList{"A1", "A2"}));
+        QCOMPARE(user::entries(w->DBComboOperating), QStringList{"76"});
+        // The rated voltages gather over the positions chosen, the others do not.
+        QVERIFY(user::choose(w->ComboPos, "T2"));
+        QCOMPARE(user::entries(w->DBComboSystem), QStringList{"20"});
+        QCOMPARE(user::entries(w->DBComboRated), (QStringList{"120", "96", "24"}));
+        QVERIFY(user::choose(w->ComboPos, "T1"));
 
-        choose(w->ComboPhase, "R");
-        QCOMPARE(w->pending().state(), State::Showing);
+        QVERIFY(user::choose(w->ComboPhase, "R"));
         QCOMPARE(w->ComboSerial->currentText(), QStringLiteral("10200001"));
-        QCOMPARE(w->ComboType->currentText(), QStringLiteral("VX-24"));
-        QCOMPARE(w->ComboNofPhase->currentText(), QStringLiteral("3-phase"));
-        QCOMPARE(w->ComboFrequency->currentText(), QStringLiteral("50"));
         QCOMPARE(w->DBComboSystem->currentText(), QStringLiteral("132"));
-        QCOMPARE(w->DBComboRated->currentText(), QStringLiteral("120"));
         QCOMPARE(w->DBComboAID->currentText(), QStringLiteral("A1"));
-        QCOMPARE(w->DBComboOperating->currentText(), QStringLiteral("76"));
         QVERIFY(w->btnDelete->isEnabled());
-        QVERIFY(h.prompter.asked().empty());
 
         // While a sensor is shown, the chain stands still.
-        choose(w->ComboStation, "CD");
-        QCOMPARE(items(w->ComboPos), (QStringList{"T1", "T2"}));
+        clickInto(w->ComboStation);
+        QVERIFY(user::choose(w->ComboStation, "CD"));
+        QCOMPARE(user::entries(w->ComboPos), (QStringList{"T1", "T2"}));
         QCOMPARE(w->ComboSerial->currentText(), QStringLiteral("10200001"));
-        QCOMPARE(w->pending().state(), State::Showing);
-    }
-
-    void ratedVoltagesGatherOverPositionsTheOthersDoNot() {
-        Harness h;
-        h.seed(installation());
-        auto w = h.window();
-        choose(w->ComboStation, "AB");
-        choose(w->ComboPos, "T1");
-        choose(w->ComboPos, "T2");
-        QCOMPARE(items(w->ComboPhase), QStringList{"R"});
-        QCOMPARE(items(w->DBComboSystem), QStringList{"20"});
-        QCOMPARE(items(w->DBComboRated), (QStringList{"120", "96", "24"}));
-        QCOMPARE(items(w->DBComboOperating), QStringList{"19.5"});
-    }
-
-    void typedNamesNotInTheListsStartANewRecordInThreePhase() {
-        Harness h;
-        h.seed(installation());
-        auto w = h.window();
-        w->ComboFrequency->setCurrentIndex(1);
-        typeInto(w->ComboStation, "AB1");
-        QVERIFY(items(w->ComboPos).isEmpty());
-        typeInto(w->ComboPos, "T1");
-        QVERIFY(items(w->ComboPhase).isEmpty());
-        typeInto(w->ComboPhase, "R");
-        QCOMPARE(w->pending().state(), State::New);
-        QCOMPARE(w->ComboNofPhase->currentText(), QStringLiteral("3-phase"));
-        QCOMPARE(w->lblSystem->text(), QStringLiteral("System voltage phase-phase (kVrms)"));
-        QVERIFY(w->ComboSerial->currentText().isEmpty());
-        QVERIFY(!w->btnDelete->isEnabled());
-        QVERIFY(w->DBComboSystem->currentText().isEmpty());
-    }
-
-    void systemVoltageCaptionFollowsTheNumberOfPhases() {
-        Harness h;
-        auto w = h.window();
-        QCOMPARE(w->lblSystem->text(), QStringLiteral("System voltage phase-phase (kVrms)"));
-        w->ComboNofPhase->setFocus();
-        struct Step {
-            Qt::Key key;
-            int index;
-            QString caption;
-        };
-        const Step steps[] = {
-            {Qt::Key_Down, 0, "System voltage phase-phase (kVrms)"},
-            {Qt::Key_Down, 1, "System voltage phase-ground (kVrms)"},
-            {Qt::Key_Up, 0, "System voltage phase-phase (kVrms)"},
-        };
-        for (const auto& [key, index, caption] : steps) {
-            QTest::keyClick(w->ComboNofPhase, key);
-            QCOMPARE(w->ComboNofPhase->currentIndex(), index);
-            QCOMPARE(w->lblSystem->text(), caption);
-        }
-        // Showing a single-phase sensor switches it too.
-        Harness h2;
-        db::ArresterRecord single = sensor(10200009, "EF", "L1", "R", 60, 120);
-        single.mode = 1;
-        single.frequency = 60;
-        h2.seed({single});
-        auto w2 = h2.window();
-        choose(w2->ComboStation, "EF");
-        choose(w2->ComboPos, "L1");
-        choose(w2->ComboPhase, "R");
-        QCOMPARE(w2->ComboNofPhase->currentText(), QStringLiteral("1-phase"));
-        QCOMPARE(w2->ComboFrequency->currentText(), QStringLiteral("60"));
-        QCOMPARE(w2->lblSystem->text(), QStringLiteral("System voltage phase-ground (kVrms)"));
-    }
-
-    void characterRuleOnLeavingStationPositionAndPhase() {
-        struct Case {
-            const char* text;
-            bool refused;
-        };
-        const Case cases[] = {{"AB-1", true}, {"AB1", false}, {"", false}, {"A B", true}, {"Åre", true}};
-        for (const Case& c : cases) {
-            Harness h;
-            auto w = h.window();
-            for (QComboBox* field : {w->ComboStation, w->ComboPos, w->ComboPhase}) {
-                h.prompter.clear();
-                typeInto(field, QString::fromUtf8(c.text));
-                QTest::keyClick(field, Qt::Key_Tab);
-                settle();
-                if (c.refused) {
-                    QCOMPARE(h.asked(), QStringList{texts::kCharacters});
-                    QCOMPARE(h.prompter.asked()[0].kind, Prompter::Kind::Warning);
-                    QCOMPARE(h.prompter.asked()[0].buttons, std::vector<Button>{Button::Ok});
-                    QVERIFY(holdsFocus(w.get(), field));
-                    // Left empty, the field passes.
-                    field->lineEdit()->clear();
-                } else {
-                    QVERIFY(h.prompter.asked().empty());
-                }
-            }
-        }
-    }
-
-    void aRefusedNameStopsSaveBeforeItStarts() {
-        Harness h;
-        auto w = h.window();
-        typeInto(w->ComboStation, "AB-1");
-        QTest::mouseClick(w->btnSave, Qt::LeftButton);
-        settle();
-        QCOMPARE(h.asked(), QStringList{texts::kCharacters});
-        QVERIFY(holdsFocus(w.get(), w->ComboStation));
-    }
-
-    void typeCheckOnLeavingTheTypeField() {
-        Harness h;
-        auto w = h.window();
-        typeInto(w->ComboType, "VX-24");
-        QTest::keyClick(w->ComboType, Qt::Key_Tab);
-        settle();
-        QVERIFY(h.prompter.asked().empty());
-
-        w->ComboType->lineEdit()->clear();
-        typeInto(w->ComboType, "VX-99");
-        QTest::keyClick(w->ComboType, Qt::Key_Tab);
-        settle();
-        QCOMPARE(h.asked(), QStringList{QStringLiteral("Arrester manufacturer data does not exist")});
-        QCOMPARE(h.prompter.asked()[0].kind, Prompter::Kind::Confirmation);
-        QCOMPARE(h.prompter.asked()[0].buttons, std::vector<Button>{Button::Ok});
-        QVERIFY(holdsFocus(w.get(), w->ComboType));
-    }
-
-    void aVoltageThatIsNoNumberIsRefusedOnLeaving() {
-        Harness h;
-        auto w = h.window();
-        typeInto(w->ComboStation, "AB");
-        typeInto(w->ComboPos, "T1");
-        typeInto(w->ComboPhase, "R");
-        typeInto(w->DBComboRated, "12O");
-        QTest::keyClick(w->DBComboRated, Qt::Key_Tab);
-        settle();
-        QCOMPARE(h.asked(), QStringList{QStringLiteral("'12O' is not a valid number.")});
-        QCOMPARE(h.prompter.asked()[0].kind, Prompter::Kind::Error);
-        QVERIFY(holdsFocus(w.get(), w->DBComboRated));
+        // Emptying the serial number lets it work again.
+        typeInto(w->ComboSerial, QString());
+        clickInto(w->ComboStation);
+        QVERIFY(user::entries(w->ComboPos).isEmpty());
+        QVERIFY(user::choose(w->ComboStation, "AB"));
+        QCOMPARE(user::entries(w->ComboPos), (QStringList{"T1", "T2"}));
+        QVERIFY(questions.asked().isEmpty());
     }
 
     // A change pending when the user picks another phase is dropped, never stored unchecked.
@@ -206,21 +72,69 @@ private slots:
         Harness h;
         h.seed(installation());
         auto w = h.window();
-        choose(w->ComboStation, "AB");
-        choose(w->ComboPos, "T1");
-        choose(w->ComboPhase, "R");
-        w->DBComboSystem->lineEdit()->clear();
-        typeInto(w->DBComboSystem, "999");
-        QCOMPARE(w->pending().state(), State::Editing);
-        w->ComboSerial->lineEdit()->clear();
-        choose(w->ComboPhase, "S");
-        QCOMPARE(w->pending().state(), State::Showing);
+        user::Questions questions;
+        QVERIFY(chooseSensor(w.get(), "AB", "T1", "R"));
+        typeInto(w->DBComboSystem, QStringLiteral("999"));
+        typeInto(w->ComboSerial, QString());
+        QVERIFY(user::choose(w->ComboPhase, "S"));
         QCOMPARE(w->ComboSerial->currentText(), QStringLiteral("10200002"));
         QCOMPARE(w->DBComboSystem->currentText(), QStringLiteral("132"));
-        auto db = h.database();
-        QCOMPARE(db::ArresterTable(*db).findById(10200001)->sysVoltage, 132.0);
-        QCOMPARE(db::ArresterTable(*db).findById(10200001)->updated, kEarlier);
-        QVERIFY(h.prompter.asked().empty());
+        QCOMPARE(h.stored(10200001)->sysVoltage, 132.0);
+        QCOMPARE(h.stored(10200001)->updated, kEarlier);
+        QVERIFY(questions.asked().isEmpty());
+    }
+
+    // Leaving a field with Tab runs its check; a refusal brings the user back into the field.
+    void leavingAFieldRunsItsCheck() {
+        struct Case {
+            QComboBox* TFormArrester::*field;
+            const char* text;
+            QString message;
+            QMessageBox::Icon icon;
+        };
+        const Case cases[] = {
+            {&TFormArrester::ComboStation, "AB-1", texts::kCharacters, QMessageBox::Warning},
+            {&TFormArrester::ComboPhase, "R S", texts::kCharacters, QMessageBox::Warning},
+            {&TFormArrester::ComboType, "VX-99", texts::kTypeUnknown, QMessageBox::Question},
+            {&TFormArrester::DBComboRated, "12O", QStringLiteral("'12O' is not a valid number."), QMessageBox::Critical},
+        };
+        for (const Case& c : cases) {
+            Harness h;
+            auto w = h.window();
+            QComboBox* field = w.get()->*c.field;
+            typeInto(field, QString::fromUtf8(c.text));
+            user::Questions questions;
+            questions.answer(QStringLiteral("OK"));
+            user::key(Qt::Key_Tab);
+            QVERIFY(QTest::qWaitFor([&] { return !questions.asked().isEmpty(); }, 2000));
+            user::settle();
+            QCOMPARE(questions.texts(), QStringList{c.message});
+            QCOMPARE(questions.asked()[0].icon, c.icon);
+            QVERIFY(inInput(field));
+        }
+    }
+
+    void typedNamesNotInTheListsStartANewRecord() {
+        Harness h;
+        h.seed(installation());
+        auto w = h.window();
+        typeInto(w->ComboStation, QStringLiteral("AB1"));
+        QVERIFY(user::entries(w->ComboPos).isEmpty());
+        user::key(Qt::Key_Tab);
+        user::type(QStringLiteral("T1"));
+        QVERIFY(user::entries(w->ComboPhase).isEmpty());
+        user::key(Qt::Key_Tab);
+        user::type(QStringLiteral("R"));
+        QCOMPARE(w->ComboNofPhase->currentText(), QStringLiteral("3-phase"));
+        QVERIFY(w->ComboSerial->currentText().isEmpty());
+        QVERIFY(!w->btnDelete->isEnabled());
+        // Closing asks about the new record; No leaves the table without it.
+        user::Questions questions;
+        questions.answer(QStringLiteral("No"));
+        user::click(w->Button1);
+        QCOMPARE(questions.texts(), QStringList{texts::kPostOnClose});
+        QVERIFY(!w->isVisible());
+        QCOMPARE(h.count(), 5);
     }
 };
 

@@ -28,19 +28,19 @@ private slots:
         Harness h;
         h.seed({sensor(10500001, "AB", "T1", "R")});
         auto w = h.window();
-        QCOMPARE(items(w->ComboSerial), QStringList{"10500001"});
+        QCOMPARE(user::entries(w->ComboSerial), QStringList{"10500001"});
 
         w->databaseMenu().setArchiveChooser([&](QWidget*, bool) { return archive; });
-        h.prompter.clear();
-        w->Import1->trigger();
-
-        // Asked first, then told nothing went wrong; the window now shows the imported tables.
-        QVERIFY(!h.prompter.asked().empty());
-        QCOMPARE(h.prompter.asked().front().text, QStringLiteral("Overwrite existing database?"));
-        QCOMPARE(items(w->ComboSerial), QStringList{"10600001"});
-        w->ComboStation->setFocus(Qt::MouseFocusReason);
-        settle();
-        QVERIFY(items(w->ComboStation).contains(QStringLiteral("North")));
+        {
+            user::Questions questions;
+            questions.answer(QStringLiteral("OK"));
+            QVERIFY(user::menu(w.get(), {"Database", "Import"}));
+            QVERIFY(QTest::qWaitFor([&] { return user::entries(w->ComboSerial) == QStringList{"10600001"}; }, 10000));
+            // Asked first, then told nothing: the window now shows the imported tables.
+            QCOMPARE(questions.texts(), QStringList{QStringLiteral("Overwrite existing database?")});
+        }
+        clickInto(w->ComboStation);
+        QCOMPARE(user::entries(w->ComboStation), QStringList{"North"});
 
         // The replaced files sit beside the new ones as backups.
         const QStringList backups =

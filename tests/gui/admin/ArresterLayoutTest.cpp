@@ -76,8 +76,8 @@ private slots:
         QVERIFY(w->grpStation->geometry().bottom() < w->grpArrester->geometry().top());
         QVERIFY(w->grpArrester->geometry().bottom() < w->grpSensor->geometry().top());
 
-        QCOMPARE(items(w->ComboNofPhase), (QStringList{"3-phase", "1-phase"}));
-        QCOMPARE(items(w->ComboFrequency), (QStringList{"50", "60"}));
+        QCOMPARE(user::entries(w->ComboNofPhase), (QStringList{"3-phase", "1-phase"}));
+        QCOMPARE(user::entries(w->ComboFrequency), (QStringList{"50", "60"}));
         QCOMPARE(w->ComboSerial->lineEdit()->maxLength(), 8);
         // The optional inputs are grey.
         const QColor white = w->DBComboSystem->lineEdit()->palette().color(QPalette::Base);
@@ -96,15 +96,15 @@ private slots:
 
     void startsEmptyWithTheTypeAndSerialLists() {
         Harness h;
+        user::Questions questions;
         h.seed({sensor(10200007, "AB", "T1", "R"), sensor(10200002, "AB", "T1", "S")});
         auto w = h.window();
-        QCOMPARE(items(w->ComboType), (QStringList{"VX-12", "VX-24", "VX-36"}));
-        QCOMPARE(items(w->ComboSerial), (QStringList{"10200002", "10200007"}));
+        QCOMPARE(user::entries(w->ComboType), (QStringList{"VX-12", "VX-24", "VX-36"}));
+        QCOMPARE(user::entries(w->ComboSerial), (QStringList{"10200002", "10200007"}));
         for (QComboBox* input : w->findChildren<QComboBox*>()) QVERIFY2(input->currentText().isEmpty(), qPrintable(input->objectName()));
         QCOMPARE(w->ComboNofPhase->currentIndex(), -1);
         QCOMPARE(w->ComboFrequency->currentIndex(), -1);
-        QCOMPARE(w->pending().state(), PendingSensor::State::Blank);
-        QVERIFY(h.prompter.asked().empty());
+        QVERIFY(questions.asked().isEmpty());
     }
 
     void menusAndHelpTopics() {
@@ -138,48 +138,58 @@ private slots:
     void f1OpensTopicFourFromAnyControl() {
         Harness h;
         auto w = h.window();
-        for (QWidget* focus : {static_cast<QWidget*>(w->ComboType), static_cast<QWidget*>(w->ComboSerial),
-                               static_cast<QWidget*>(w->btnDelete)}) {
-            focus->setFocus();
+        for (QComboBox* input : {w->ComboType, w->ComboSerial, w->ComboStation}) {
+            clickInto(input);
             h.helpOpened.clear();
-            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : focus, Qt::Key_F1);
+            user::key(Qt::Key_F1);
             QCOMPARE(h.helpOpened, std::vector<int>{4});
         }
     }
 
     void questionDialogCaptionTextsAndAnswers() {
-        TFormAdd question(nullptr);
-        QCOMPARE(question.windowTitle(), QStringLiteral("Information"));
         QStringList lines;
-        for (QLabel* l : question.findChildren<QLabel*>()) lines << l->text();
+        {
+            TFormAdd question(nullptr);
+            QCOMPARE(question.windowTitle(), QStringLiteral("Information"));
+            for (QLabel* l : question.findChildren<QLabel*>()) lines << l->text();
+        }
         QCOMPARE(lines, (QStringList{"Do you want to add a new sensor or ", "change an existing sensor?"}));
-        QCOMPARE(question.btnAdd->text(), QStringLiteral("Add"));
-        QCOMPARE(question.btnChange->text(), QStringLiteral("Change"));
-        QCOMPARE(question.btnCancel->text(), QStringLiteral("Cancel"));
 
-        const std::pair<std::function<void(TFormAdd*)>, Prompter::Button> cases[] = {
-            {[](TFormAdd* q) { q->btnAdd->click(); }, Prompter::Button::Add},
-            {[](TFormAdd* q) { q->btnChange->click(); }, Prompter::Button::Change},
-            {[](TFormAdd* q) { q->btnCancel->click(); }, Prompter::Button::Cancel},
+        const std::pair<QString, Prompter::Button> cases[] = {
+            {"Add", Prompter::Button::Add},
+            {"Change", Prompter::Button::Change},
+            {"Cancel", Prompter::Button::Cancel},
             // Closing by the window frame.
-            {[](TFormAdd* q) { q->close(); }, Prompter::Button::Cancel},
+            {"", Prompter::Button::Cancel},
         };
-        for (const auto& [act, expected] : cases) {
-            bool seen = false;
-            onAddQuestion(act, &seen);
+        for (const auto& [answer, expected] : cases) {
+            TFormAdd question(nullptr);
+            QStringList buttons;
+            for (QPushButton* b : {question.btnAdd, question.btnChange, question.btnCancel}) buttons << b->text();
+            QCOMPARE(buttons, (QStringList{"Add", "Change", "Cancel"}));
+            user::Questions questions;
+            questions.onDialog([answer = answer, &question](QWidget* dialog) {
+                QCOMPARE(dialog, static_cast<QWidget*>(&question));
+                if (answer.isEmpty()) {
+                    user::closeFromTitleBar(dialog);
+                    return;
+                }
+                for (QPushButton* b : dialog->findChildren<QPushButton*>())
+                    if (b->text() == answer) user::click(b);
+            });
             QCOMPARE(question.ask(), expected);
-            QVERIFY(seen);
         }
     }
 
     // Not an assertion: a picture of the window for a person to look at.
     void renderToPicture() {
         Harness h;
-        h.seed({sensor(10200001, "NORTH", "T1", "R", 132, 120, "A-77", 76)});
+        auto north = sensor(10200001, "NORTH", "T1", "R", 132, 120);
+        north.aId = QStringLiteral("A-77");
+        north.opVoltage = 76;
+        h.seed({north});
         auto w = h.window();
-        choose(w->ComboStation, "NORTH");
-        choose(w->ComboPos, "T1");
-        choose(w->ComboPhase, "R");
+        QVERIFY(chooseSensor(w.get(), "NORTH", "T1", "R"));
         const QString file = QDir(QStringLiteral(VARNEK_BUILD_DIR)).filePath(QStringLiteral("admin-window.png"));
         QVERIFY(w->grab().save(file));
     }
