@@ -76,9 +76,14 @@ void ArresterEditing::changed(Input input) {
 }
 
 void ArresterEditing::blankReset() {
-    // Inputs that show nothing must not hold back a change that Save would store unseen.
-    pending_.clear();
+    // A new record stays pending, its values gone with the inputs that now show nothing, so
+    // closing still asks about it. An edit of a stored sensor is dropped: Save must never change a
+    // sensor that is no longer shown.
+    if (pending_.state() == PendingSensor::State::New) pending_.startNew();
+    else pending_.clear();
 }
+
+void ArresterEditing::clear() { pending_.clear(); }
 
 void ArresterEditing::phaseChosen(const std::optional<db::ArresterRecord>& found) {
     pending_.clear();

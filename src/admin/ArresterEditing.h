@@ -59,8 +59,11 @@ public:
 
     // The chain stands still while the serial-number field holds text.
     static bool chainRuns(const QString& serialText) { return serialText.isEmpty(); }
-    // Entering the station field reset the window: drops what was pending.
+    // Entering the station field reset the window: a new record stays new but loses its values,
+    // an edit of a stored sensor is dropped.
     void blankReset();
+    // Nothing shown, nothing pending (after Save, Delete or Import).
+    void clear();
     // The phase chose `found` (or nothing): it is shown, or a new record starts. A change still
     // pending is dropped, never stored unchecked.
     void phaseChosen(const std::optional<db::ArresterRecord>& found);

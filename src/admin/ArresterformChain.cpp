@@ -255,6 +255,7 @@ void TFormArrester::boundChosen(QComboBox* input) {
 void TFormArrester::updateDelete() { btnDelete->setEnabled(editing_.pending().stored().has_value()); }
 
 void TFormArrester::returnToBlank() {
+    editing_.clear();
     {
         Quiet quiet(updating_);
         ComboStation->clear();

@@ -204,7 +204,7 @@ TEST_F(ArresterEditingTest, WhichKeysAndChangesStartEditing) {
     EXPECT_FALSE(blank.pending().stored());
 }
 
-TEST_F(ArresterEditingTest, ChoosingAPhaseOrEnteringTheStationDropsWhatWasPending) {
+TEST_F(ArresterEditingTest, ChoosingAPhaseOrEnteringTheStationDropsAnEdit) {
     ArresterEditing e(*types);
     e.phaseChosen(sensor(10200001));
     EXPECT_EQ(e.state(), State::Showing);
@@ -213,9 +213,18 @@ TEST_F(ArresterEditingTest, ChoosingAPhaseOrEnteringTheStationDropsWhatWasPendin
     e.phaseChosen(sensor(10200002, "AB", "T1", "S"));
     EXPECT_EQ(e.state(), State::Showing);
     EXPECT_EQ(e.pending().stored()->id, 10200002);
-    e.phaseChosen(std::nullopt);
-    EXPECT_EQ(e.state(), State::New);
+    e.changed(Input::System);
     e.blankReset();
+    EXPECT_EQ(e.state(), State::Blank);
+
+    // A new record stays new when the station field is entered, without the values the inputs
+    // no longer show.
+    e.phaseChosen(std::nullopt);
+    ASSERT_FALSE(e.pending().setBoundText(BoundField::SysVoltage, QStringLiteral("132")));
+    e.blankReset();
+    EXPECT_EQ(e.state(), State::New);
+    EXPECT_EQ(e.pending().boundText(BoundField::SysVoltage), QString());
+    e.clear();
     EXPECT_EQ(e.state(), State::Blank);
 }
 

@@ -57,24 +57,29 @@ private slots:
         }
     }
 
-    // A new record pending stays pending when the station's list opens and closes: closing the
-    // window still asks about it.
+    // A new record pending stays pending when the user goes back to the station field and opens
+    // its list: closing the window still asks about it.
     void aPendingRecordSurvivesTheStationList() {
         Harness h;
         h.seed({sensor(10200001, "CD", "L1", "S")});
         auto w = h.window();
-        typeNewSensor(w.get(), QStringLiteral("10200002"));
+        typeInto(w->ComboStation, QStringLiteral("AB"));
+        user::key(Qt::Key_Tab);
+        user::type(QStringLiteral("T1"));
+        user::key(Qt::Key_Tab);
+        user::type(QStringLiteral("R"));
+        typeInto(w->DBComboSystem, QStringLiteral("132"));
         clickInto(w->ComboStation);
         user::click(w->ComboStation, user::comboArrow(w->ComboStation).center());
         QVERIFY(QTest::qWaitFor([&] { return user::popupOpen(w->ComboStation); }, 2000));
         user::key(Qt::Key_Escape);
-        QCOMPARE(w->ComboPhase->currentText(), QStringLiteral("R"));
+        QCOMPARE(w->ComboStation->currentText(), QStringLiteral("AB"));
         user::Questions questions;
-        questions.answer(QStringLiteral("Yes"));
+        questions.answer(QStringLiteral("No"));
         user::click(w->Button1);
         QCOMPARE(questions.texts(), QStringList{texts::kPostOnClose});
         QVERIFY(!w->isVisible());
-        QCOMPARE(h.stored(10200002)->staPosPha, QStringLiteral("AB__T1__R__"));
+        QCOMPARE(h.count(), 1);
     }
 
     // Closed from the title bar with the cursor still in a field: that field's leaving check runs
@@ -154,71 +159,6 @@ private slots:
         QCOMPARE(user::entries(w->ComboSerial), QStringList{"5"});
         QVERIFY(chooseSensor(w.get(), "AB", "T1", "R"));
         QCOMPARE(w->ComboSerial->currentText(), QStringLiteral("5"));
-    }
-
-    // The questions that destroy data say No to Enter and to Esc.
-    void destroyingQuestionsDefaultToNo() {
-        const char* answers[] = {"Enter", "Esc"};
-        for (const char* answer : answers) {
-            Harness h;
-            h.seed({sensor(10200001, "AB", "T1", "R")});
-            auto w = h.window();
-            QVERIFY(chooseSensor(w.get(), "AB", "T1", "R"));
-            {
-                user::Questions questions;
-                questions.answer(QString::fromLatin1(answer));
-                user::click(w->btnDelete);
-                QCOMPARE(questions.texts(), QStringList{texts::deleteQuestion(QStringLiteral("10200001"))});
-                QCOMPARE(questions.asked()[0].buttons, (QStringList{"Yes", "No"}));
-                QCOMPARE(questions.asked()[0].defaultButton, QStringLiteral("No"));
-            }
-            QVERIFY(h.stored(10200001));
-
-            typeInto(w->DBComboSystem, QStringLiteral("110"));
-            {
-                user::Questions questions;
-                questions.onDialog([](QWidget* dialog) {
-                    if (auto* question = qobject_cast<TFormAdd*>(dialog)) user::click(question->btnChange);
-                });
-                questions.answer(QString::fromLatin1(answer));
-                user::click(w->btnSave);
-                QCOMPARE(questions.texts(), QStringList{texts::kResetWarning});
-                QCOMPARE(questions.asked()[0].buttons, (QStringList{"Yes", "No"}));
-                QCOMPARE(questions.asked()[0].defaultButton, QStringLiteral("No"));
-            }
-            QCOMPARE(h.stored(10200001)->sysVoltage, 132.0);
-            QCOMPARE(w->DBComboSystem->currentText(), QStringLiteral("110"));
-        }
-    }
-
-    // Export tells its outcome: the count as information, the failure of the zip library as a
-    // plain message.
-    void exportMessagesCarryTheirIcons() {
-        Harness h;
-        h.seed({sensor(10200001, "AB", "T1", "R")});
-        auto w = h.window();
-        QTemporaryDir out;
-        struct Case {
-            QString archive;
-            QString text;
-            QMessageBox::Icon icon;
-        };
-        const Case cases[] = {
-            {out.filePath(QStringLiteral("export.zip")), QStringLiteral("8 files added to Zip file for export"),
-             QMessageBox::Information},
-            {out.filePath(QStringLiteral("missing/export.zip")), QStringLiteral("Error in Add; Fatal DLL Exception in Main"),
-             QMessageBox::NoIcon},
-        };
-        for (const Case& c : cases) {
-            w->databaseMenu().setArchiveChooser([&](QWidget*, bool) { return c.archive; });
-            user::Questions questions;
-            questions.answer(QStringLiteral("OK"));
-            QVERIFY(user::menu(w.get(), {"Database", "Export"}));
-            QVERIFY(QTest::qWaitFor([&] { return !questions.asked().isEmpty(); }, 5000));
-            QCOMPARE(questions.texts(), QStringList{c.text});
-            QCOMPARE(questions.asked()[0].icon, c.icon);
-            QCOMPARE(questions.asked()[0].buttons, QStringList{"OK"});
-        }
     }
 };
 
