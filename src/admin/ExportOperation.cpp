@@ -7,6 +7,7 @@
 #include "admin/ArchiveTexts.h"
 #include "admin/ArchiveWriter.h"
 #include "app/Prompter.h"
+#include "db/Database.h"
 #include "db/DbError.h"
 
 #include <QDir>
@@ -58,6 +59,13 @@ ArchiveResult ExportOperation::run(const QString& archivePath, Prompter& prompte
 
     QTemporaryDir scratch;
     if (!scratch.isValid()) return tell(prompter, Outcome::Failed, Kind::Error, texts::exportNoScratch(scratch.errorString()));
+    // The five copies are one state of the database: no change runs while they are made. What a
+    // crashed change left half done is rolled back first, which the read-only copies could not.
+    db::DatabaseLock writer(lcmdataDir_, db::DatabaseLock::Kind::Writer, QStringLiteral("export"));
+    if (QDir(lcmdataDir_).exists() && !writer.tryLock() && !writer.deniedByDirectory())
+        return tell(prompter, Outcome::Refused, Kind::Error, writer.refusal());
+    for (db::Table t : archivedTables())
+        db::rollBackHotJournal(QDir(lcmdataDir_).filePath(QString::fromLatin1(db::tableInfo(t).fileName)));
     const QDir source(lcmdataDir_);
     const QDir copies(scratch.path());
 
@@ -77,7 +85,8 @@ ArchiveResult ExportOperation::run(const QString& archivePath, Prompter& prompte
         } catch (const db::DbError&) {
             return failed(prompter, texts::exportOpenFailed(path));
         }
-        if (!table->schemaProblem().isEmpty()) return failed(prompter, texts::exportCursorFailed(path));
+        if (const QString problem = table->schemaProblem(); !problem.isEmpty())
+            return failed(prompter, texts::exportCursorFailed(path) + QLatin1Char('\n') + problem);
         try {
             const double from = totalBytes ? double(doneBytes) / double(totalBytes) : 0;
             const double to = totalBytes ? double(doneBytes + size) / double(totalBytes) : 1;
@@ -87,6 +96,7 @@ ArchiveResult ExportOperation::run(const QString& archivePath, Prompter& prompte
         }
         doneBytes += size;
     }
+    writer.unlock();
 
     // The companions describe the copies, which are what the archive carries.
     try {

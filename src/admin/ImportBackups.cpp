@@ -15,7 +15,11 @@ QString ImportBackups::backupName(const QString& fileName, const QDateTime& at) 
 }
 
 bool ImportBackups::move(const QString& from, const QString& to) {
-    if (!QFile::rename(from, to)) return false;
+    QFile file(from);
+    if (!file.rename(to)) {
+        lastError_ = QStringLiteral("%1 -> %2: %3").arg(from, to, file.errorString());
+        return false;
+    }
     moves_.push_back({from, to});
     return true;
 }
@@ -25,7 +29,10 @@ bool ImportBackups::moveAside(const QString& fileName) {
     const QString file = dir.filePath(fileName);
     if (!QFileInfo::exists(file)) return true;
     const QString backup = dir.filePath(backupName(fileName, clock_()));
-    if (QFileInfo::exists(backup) || QFileInfo::exists(backup + kJournal)) return false;
+    if (QFileInfo::exists(backup) || QFileInfo::exists(backup + kJournal)) {
+        lastError_ = QStringLiteral("%1 exists already (an import in the same second); try again.").arg(backup);
+        return false;
+    }
     if (!move(file, backup)) return false;
     if (QFileInfo::exists(file + kJournal) && !move(file + kJournal, backup + kJournal)) {
         const Move last = moves_.back();

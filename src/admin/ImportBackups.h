@@ -29,6 +29,9 @@ public:
     // names that could not be put back.
     QStringList restore();
 
+    // Why the last moveAside failed: the path and the system's reason.
+    const QString& lastError() const { return lastError_; }
+
     // Full paths of the backups made.
     QStringList made() const;
 
@@ -42,6 +45,7 @@ private:
     QString dir_;
     Clock clock_;
     std::vector<Move> moves_;
+    QString lastError_;
 };
 
 }  // namespace varnek::admin

@@ -6,6 +6,8 @@
 #include "admin/ArchiveWorkFolders.h"
 #include "admin/ImportBackups.h"
 #include "app/Prompter.h"
+#include "db/DatabaseLock.h"
+#include "db/Database.h"
 #include "db/DbError.h"
 #include "db/TableFileSwap.h"
 
@@ -53,6 +55,8 @@ ArchiveResult ImportOperation::run(const QString& archivePath, Prompter& prompte
     const QDir dir(lcmdataDir_);
     if (!QDir().mkpath(lcmdataDir_))
         return fail(Outcome::Failed, texts::kImportFileError, QStringLiteral("%1 cannot be created.").arg(lcmdataDir_));
+    db::DatabaseLock writer(lcmdataDir_, db::DatabaseLock::Kind::Writer, QStringLiteral("import"));
+    if (!writer.tryLock()) return fail(Outcome::Refused, texts::kImportFileError, writer.refusal());
     // Unpacked beside the database, so each file reaches its place by a rename.
     ArchiveWorkFolders::removeLeftovers(dir);
     QTemporaryDir unpacked(ArchiveWorkFolders::pattern(dir, QStringLiteral("import")));
@@ -61,6 +65,15 @@ ArchiveResult ImportOperation::run(const QString& archivePath, Prompter& prompte
     if (!problem.isEmpty()) return fail(Outcome::Refused, texts::kImportErroneous, problem);
 
     if (releaseDatabase) releaseDatabase();
+    // Connections being opened finish first; later ones wait until the tables are in place.
+    db::DatabaseLock files(lcmdataDir_, db::DatabaseLock::Kind::Files, QStringLiteral("import"));
+    if (!files.tryLock(db::Database::kFilesWait)) return fail(Outcome::Failed, texts::kImportFileError, files.refusal());
+    // An import of this directory that died half way is undone before this one starts.
+    try {
+        db::TableFileSwap::undoInterrupted(lcmdataDir_);
+    } catch (const db::DbError& e) {
+        return fail(Outcome::Failed, texts::kImportFileError, e.text());
+    }
     // The backup names are settled, each with the time read afresh, before the first move, so the
     // record of the swap can name them; the moves then take these times in the same order.
     std::vector<QDateTime> times;
@@ -76,7 +89,9 @@ ArchiveResult ImportOperation::run(const QString& archivePath, Prompter& prompte
         // A backup name already taken is refused here, before the record would claim it.
         if (QFileInfo::exists(dir.filePath(backup)) || QFileInfo::exists(dir.filePath(backup + QStringLiteral("-journal"))))
             return fail(Outcome::Failed, texts::kImportFileError,
-                        QStringLiteral("%1 cannot be moved to its backup name.").arg(localName(t)));
+                        QStringLiteral("%1 cannot be moved to its backup name.").arg(localName(t)) +
+                            QStringLiteral(" %1 exists already (an import in the same second); try again.")
+                                .arg(dir.filePath(backup)));
         swapped.push_back({localName(t), backup, true});
     }
     ImportBackups backups(lcmdataDir_, [times, next = std::size_t(0), clock = clock_]() mutable {
@@ -92,10 +107,13 @@ ArchiveResult ImportOperation::run(const QString& archivePath, Prompter& prompte
     }
     for (db::Table t : archivedTables()) {
         if (!backups.moveAside(localName(t))) {
+            const QString reason = backups.lastError();
             if (backups.restore().isEmpty()) swap.end();
             return fail(Outcome::Failed, texts::kImportFileError,
-                        QStringLiteral("%1 cannot be moved to its backup name.").arg(localName(t)));
+                        QStringLiteral("%1 cannot be moved to its backup name.").arg(localName(t)) +
+                            (reason.isEmpty() ? QString() : QLatin1Char(' ') + reason));
         }
+        if (afterMoveAside) afterMoveAside(localName(t));
     }
     whole.report(0.97);
     QStringList placed;

@@ -22,8 +22,11 @@ namespace varnek::admin {
 // file as it was. Only then are the local tables moved to their backup names and the unpacked
 // ones renamed into place. When that fails half way, the backups are put back, so the directory
 // never holds a half-replaced database; when the process dies half way, the record the swap
-// leaves (db::TableFileSwap) makes the next opening of the database put them back. The companions are checked, not stored: the tables keep
-// their keys, rules and blobs inside their own files.
+// leaves (db::TableFileSwap) makes the next opening of the database put them back. The companions
+// are checked, not stored: the tables keep their keys, rules and blobs inside their own files.
+//
+// The whole import holds the directory's writer lock, so no other change runs beside it, and the
+// moves hold its files lock, so no connection takes up the tables while they are half replaced.
 class ImportOperation {
 public:
     ImportOperation(QString lcmdataDir, Clock clock) : lcmdataDir_(std::move(lcmdataDir)), clock_(std::move(clock)) {}
@@ -33,6 +36,10 @@ public:
     // again after run() has returned. It is not called when nothing is replaced.
     ArchiveResult run(const QString& archivePath, Prompter& prompter, const ArchiveProgress& progress = {},
                       const std::function<void()>& releaseDatabase = {}) const;
+
+    // Called after each local table file has been moved to its backup name, with its name: the
+    // moment a test lets another process try the directory.
+    std::function<void(const QString& fileName)> afterMoveAside;
 
 private:
     QString lcmdataDir_;

@@ -6,6 +6,7 @@
 #include "admin/ArchiveWorkFolders.h"
 #include "app/Prompter.h"
 #include "db/Database.h"
+#include "db/DatabaseLock.h"
 #include "db/DbError.h"
 
 #include <QDir>
@@ -61,9 +62,16 @@ ArchiveResult MergeOperation::run(const QString& archivePath, Prompter& prompter
 
     const ProgressSpan whole(progress);
     whole.report(0);
+    // No other change runs beside the merge, from its unpacking to its last insert.
+    std::unique_ptr<db::DatabaseLock> writer;
     try {
         // The local tables and their indexes exist before anything is inserted into them.
-        db::Database::open(lcmdataDir_);
+        const auto db = db::Database::open(lcmdataDir_);
+        try {
+            writer = db->lockForWriting(QStringLiteral("merge"));
+        } catch (const db::DbError& e) {
+            return fail(Outcome::Refused, e.text());
+        }
     } catch (const db::DbError& e) {
         return fail(Outcome::Failed, e.text());
     }

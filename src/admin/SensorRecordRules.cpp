@@ -119,6 +119,7 @@ bool SensorRecordRules::store(PendingSensor& pending, Prompter& prompter) const 
     const QDateTime now = clock_();
     record.updated = QDateTime(now.date(), QTime(now.time().hour(), now.time().minute(), now.time().second()));
     try {
+        const auto writer = db_.lockForWriting(QStringLiteral("saving a sensor"));
         const db::ArresterTable table(db_);
         if (pending.state() == PendingSensor::State::New) table.insert(record);
         else table.update(pending.stored()->id, record);
@@ -139,6 +140,7 @@ DeleteOutcome SensorRecordRules::remove(PendingSensor& pending, Prompter& prompt
         Button::Yes)
         return DeleteOutcome::Declined;
     try {
+        const auto writer = db_.lockForWriting(QStringLiteral("deleting a sensor"));
         db::Transaction transaction(db_);
         for (const char* sql : kMeasurementDeletes) {
             db::Statement statement = db_.prepare(QString::fromLatin1(sql));

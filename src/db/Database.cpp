@@ -4,6 +4,8 @@
 #include "db/TableFileSwap.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 #include <sqlite3.h>
 
@@ -23,13 +25,61 @@ void execRaw(sqlite3* db, const QString& sql) {
     }
 }
 
+void makeDirectory(const QString& directory) {
+    if (!QDir(directory).exists() && !QDir().mkpath(directory))
+        throw DbError(QStringLiteral("Cannot create the database directory %1").arg(directory));
+}
+
+// The files lock, held while a connection takes up the table files. A directory nobody may write
+// to cannot be changed by an import either, so it is read without the lock.
+std::unique_ptr<DatabaseLock> lockFiles(const QString& directory) {
+    auto lock = std::make_unique<DatabaseLock>(directory, DatabaseLock::Kind::Files, QStringLiteral("opening the database"));
+    if (!lock->tryLock(Database::kFilesWait) && !lock->deniedByDirectory()) throw DbError(lock->refusal());
+    return lock;
+}
+
+// The engine's text for a damaged file ("database disk image is malformed") does not say which of
+// the eight it is: the first that fails a quick check on its own is named after it.
+QString withDamagedFile(const QString& directory, const DbError& error) {
+    const int primary = error.code() & 0xff;
+    if (primary != SQLITE_CORRUPT && primary != SQLITE_NOTADB) return error.text();
+    const QDir dir(directory);
+    for (const TableInfo& t : allTables()) {
+        const QString path = dir.filePath(QString::fromLatin1(t.fileName));
+        if (!QFileInfo::exists(path)) continue;
+        sqlite3* db = nullptr;
+        bool sound = sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK;
+        sqlite3_stmt* check = nullptr;
+        sound = sound && sqlite3_prepare_v2(db, "PRAGMA quick_check(1)", -1, &check, nullptr) == SQLITE_OK &&
+                sqlite3_step(check) == SQLITE_ROW &&
+                QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(check, 0))) == "ok";
+        sqlite3_finalize(check);
+        sqlite3_close(db);
+        if (!sound) return QStringLiteral("%1: %2").arg(error.text(), path);
+    }
+    return error.text();
+}
+
+// A commit across several table files writes a super-journal beside arrester.DB and removes it as
+// its last step; a disk that fills up in between can leave it behind with no journal naming it.
+// It is live only while a commit runs (under the writer lock) or while a table's journal names
+// it, so it goes only when neither is the case.
+void removeStraySuperJournals(const QString& directory) {
+    const QDir dir(directory);
+    const QString main = QString::fromLatin1(tableInfo(Table::Arrester).fileName);
+    const QStringList supers = dir.entryList({main + QStringLiteral("-mj*")}, QDir::Files | QDir::Hidden);
+    if (supers.isEmpty()) return;
+    for (const TableInfo& t : allTables())
+        if (QFileInfo::exists(dir.filePath(QString::fromLatin1(t.fileName) + QStringLiteral("-journal")))) return;
+    DatabaseLock writer(directory, DatabaseLock::Kind::Writer, QStringLiteral("opening the database"));
+    if (!writer.tryLock()) return;
+    for (const QString& name : supers) QFile::remove(dir.filePath(name));
+}
+
 }  // namespace
 
 sqlite3* Database::openMain(const QString& directory) {
     QDir dir(directory);
-    if (!dir.exists() && !QDir().mkpath(directory))
-        throw DbError(QStringLiteral("Cannot create the database directory %1").arg(directory));
-
     sqlite3* raw = nullptr;
     const QString mainFile = dir.absoluteFilePath(QString::fromLatin1(tableInfo(Table::Arrester).fileName));
     const int rc = sqlite3_open_v2(mainFile.toUtf8().constData(), &raw,
@@ -45,12 +95,32 @@ sqlite3* Database::openMain(const QString& directory) {
 }
 
 std::unique_ptr<Database> Database::open(const QString& lcmdataDir) {
-    // An import that died half way is undone before any table is opened or created.
-    TableFileSwap::undoInterrupted(lcmdataDir);
-    sqlite3* raw = openMain(lcmdataDir);
-    std::unique_ptr<Database> db(new Database(raw, QDir(lcmdataDir).absolutePath()));
-    db->createSchema();
+    std::unique_ptr<Database> db(new Database(nullptr, QDir(lcmdataDir).absolutePath()));
+    db->openCurrentFiles();
     return db;
+}
+
+void Database::openCurrentFiles() const {
+    makeDirectory(directory_);
+    {
+        const auto files = lockFiles(directory_);
+        // An import that died half way is undone before any table is opened or created; one that
+        // is alive holds the files lock while it moves files, so it is never undone under its feet.
+        TableFileSwap::undoInterrupted(directory_);
+        db_ = openMain(directory_);
+        try {
+            createSchema();
+        } catch (const DbError& e) {
+            sqlite3_close_v2(db_);
+            db_ = nullptr;
+            throw DbError(withDamagedFile(directory_, e), e.code());
+        } catch (...) {
+            sqlite3_close_v2(db_);
+            db_ = nullptr;
+            throw;
+        }
+    }
+    removeStraySuperJournals(directory_);
 }
 
 void Database::closeFiles() {
@@ -60,14 +130,26 @@ void Database::closeFiles() {
 
 void Database::reopenFiles() {
     closeFiles();
-    TableFileSwap::undoInterrupted(directory_);
-    db_ = openMain(directory_);
-    try {
-        createSchema();
-    } catch (...) {
-        closeFiles();
-        throw;
+    openCurrentFiles();
+}
+
+bool Database::filesReplaced() const {
+    if (!db_) return false;
+    for (const TableInfo& t : allTables()) {
+        int moved = 0;
+        if (sqlite3_file_control(db_, t.schemaName, SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved) return true;
     }
+    return false;
+}
+
+std::unique_ptr<DatabaseLock> Database::lockForWriting(const QString& operation) const {
+    auto lock = DatabaseLock::take(directory_, DatabaseLock::Kind::Writer, operation);
+    if (filesReplaced() || QFileInfo::exists(QDir(directory_).filePath(QStringLiteral(".table-swap")))) {
+        if (db_) sqlite3_close_v2(db_);
+        db_ = nullptr;
+        openCurrentFiles();
+    }
+    return lock;
 }
 
 Database::Database(sqlite3* db, QString directory) : db_(db), directory_(std::move(directory)) {}
@@ -80,7 +162,7 @@ QString Database::filePath(Table table) const {
 
 void Database::exec(const QString& sql) const { execRaw(db_, sql); }
 
-void Database::createSchema() {
+void Database::createSchema() const {
     for (const TableInfo& t : allTables()) {
         const QString schema = QString::fromLatin1(t.schemaName);
         if (t.table != Table::Arrester) {
@@ -104,6 +186,14 @@ std::int64_t Database::count(Table table) const {
     Statement s(db_, QStringLiteral("SELECT COUNT(*) FROM %1").arg(QString::fromLatin1(tableInfo(table).sqlName)));
     s.step();
     return s.integer(0);
+}
+
+void rollBackHotJournal(const QString& tableFile) {
+    if (!QFileInfo::exists(tableFile) || !QFileInfo::exists(tableFile + QStringLiteral("-journal"))) return;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(tableFile.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK)
+        sqlite3_exec(db, "SELECT COUNT(*) FROM sqlite_schema", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
 }
 
 bool Database::inTransaction() const { return sqlite3_get_autocommit(db_) == 0; }

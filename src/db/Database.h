@@ -1,10 +1,12 @@
 #pragma once
 
+#include "db/DatabaseLock.h"
 #include "db/Schema.h"
 #include "db/Statement.h"
 
 #include <QString>
 
+#include <chrono>
 #include <memory>
 
 struct sqlite3;
@@ -18,8 +20,11 @@ class Transaction;
 // Rollback-journal mode, so a transaction that touches several files commits atomically.
 class Database {
 public:
-    // Opens (and if needed creates) the tables in `lcmdataDir`. Throws DbError.
+    // Opens (and if needed creates) the tables in `lcmdataDir`. Throws DbError. While an import
+    // of another process moves table files, waits for it (at most kFilesWait), so the connection
+    // never takes up old and new tables side by side.
     static std::unique_ptr<Database> open(const QString& lcmdataDir);
+    static constexpr std::chrono::milliseconds kFilesWait{10000};
     ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
@@ -41,16 +46,33 @@ public:
     void reopenFiles();
     bool isOpen() const { return db_ != nullptr; }
 
+    // Takes the directory's writer lock for `operation` ("the receive session"), refused at once
+    // (DbError naming the holder and its process) while another operation holds it. A connection
+    // that still holds table files another process has replaced since (an import) is moved onto
+    // the current files first, so what the holder writes lands in the database, not in a backup.
+    std::unique_ptr<DatabaseLock> lockForWriting(const QString& operation) const;
+    // Whether a table file this connection holds was renamed or removed on disk since.
+    bool filesReplaced() const;
+
     sqlite3* handle() const { return db_; }
 
 private:
     Database(sqlite3* db, QString directory);
     static sqlite3* openMain(const QString& directory);
-    void createSchema();
+    void createSchema() const;
+    // Opens the connection on the current files, under the files lock.
+    void openCurrentFiles() const;
 
-    sqlite3* db_;
+    // The connection follows the table files on disk: a writer may move it onto files another
+    // process has put in place, which changes no content this object stands for.
+    mutable sqlite3* db_;
     QString directory_;
 };
+
+// Lets the engine roll back the journal a crashed change left beside `tableFile`, so a reader
+// that may not write (a read-only copy) finds the file as it was before that change. Nothing
+// happens without a journal or when the file cannot be opened for writing.
+void rollBackHotJournal(const QString& tableFile);
 
 // A transaction across all table files: rolled back unless commit() was called. Nested use
 // joins the outer transaction.

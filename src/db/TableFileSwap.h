@@ -9,9 +9,10 @@ namespace varnek::db {
 // Table files of the database directory replaced by other files in one step, as the import does:
 // each moved to a backup name, then the replacement renamed into its place. Before the first move
 // a record of the swap is written beside the tables; it is removed once the swap is finished (or
-// undone by the one who made it). A record still there means the process died half way:
+// undone by the one who made it). The swap is made under the directory's files lock
+// (DatabaseLock), so a record found by someone who holds that lock means the process died half way:
 // Database::open then undoes the swap, so the directory never shows a database made of old and new
-// tables.
+// tables, and never undoes a swap that is still going on.
 //
 // The record, ".table-swap" (UTF-8, LF):
 //   "VARNEK-SWAP 1"

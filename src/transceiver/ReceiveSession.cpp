@@ -1,5 +1,6 @@
 #include "transceiver/ReceiveSession.h"
 
+#include "db/DbError.h"
 #include "db/ManufacturerData.h"
 #include "evaluation/ResistiveEvaluation.h"
 #include "evaluation/TotalEvaluation.h"
@@ -41,6 +42,7 @@ ReceiveOutcome ReceiveSession::request() {
     if (running_) return ReceiveOutcome::Failed;
     setProgress(0);
     try {
+        if (!writer_) writer_ = db_.lockForWriting(QStringLiteral("the receive session"));
         // Before anything is emptied: without manufacturer data no reading could be evaluated.
         if (!manufacturer_) manufacturer_ = openManufacturer_ ? openManufacturer_() : ManufacturerLookup();
         if (!manufacturer_) manufacturer_ = [](const QString&) { return std::optional<db::ManufacturerRow>(); };
@@ -74,6 +76,17 @@ ReceiveOutcome ReceiveSession::request() {
 
 MeasurementSaveOutcome ReceiveSession::save(const std::vector<int>& selectedRows, const QString& note) {
     if (running_) return {};
+    // Rows come only from a request, which holds the lock; without one the tables are not ours.
+    if (!writer_ && !selectedRows.empty()) {
+        try {
+            writer_ = db_.lockForWriting(QStringLiteral("the receive session"));
+        } catch (const db::DbError& e) {
+            prompter_.error(e.text());
+            MeasurementSaveOutcome refused;
+            refused.failure = e.text();
+            return refused;
+        }
+    }
     MeasurementSaveOutcome outcome = saveSelectedMeasurement(db_, prompter_, grid_.rows(), selectedRows, note);
     grid_.removeRows(outcome.rowsToRemove);
     return outcome;
@@ -82,7 +95,17 @@ MeasurementSaveOutcome ReceiveSession::save(const std::vector<int>& selectedRows
 bool ReceiveSession::close() {
     if (running_) return false;
     link_.Close();
+    // The temporary tables belong to whoever holds the lock; another session's readings stay.
+    if (!writer_) {
+        writer_ = std::make_unique<db::DatabaseLock>(db_.directory(), db::DatabaseLock::Kind::Writer,
+                                                     QStringLiteral("the receive session"));
+        if (!writer_->tryLock()) {
+            writer_.reset();
+            return true;
+        }
+    }
     emptyTemporaryTables();
+    writer_.reset();
     return true;
 }
 

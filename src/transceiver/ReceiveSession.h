@@ -23,7 +23,10 @@ class ProgramSettings;
 // received sensors, the temporary tables, and the save action. The command line drives the same.
 //
 // The temporary tables (LCDATATEMP, TOTALLEAKAGETEMP, SURGE2TEMP) hold one request's results:
-// they are emptied when a request starts and when the session closes.
+// they are emptied when a request starts and when the session closes. They are one per data
+// directory, so the session holds the directory's writer lock from its first request until it
+// closes: a second session (another window, another process) is refused its request instead of
+// emptying this one's readings before they are saved.
 class ReceiveSession : public QObject {
     Q_OBJECT
 public:
@@ -76,6 +79,7 @@ private:
     Clock clock_;
     std::function<void(int)> pause_;
     ReceiveGridModel grid_;
+    std::unique_ptr<db::DatabaseLock> writer_;
     bool running_ = false;
     int progress_ = 0;
 };

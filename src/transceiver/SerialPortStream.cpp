@@ -11,7 +11,15 @@
 #include <QSerialPortInfo>
 #include <QTimer>
 
+#include <QFile>
+
 #include <algorithm>
+#include <cstdio>
+
+#ifdef Q_OS_UNIX
+#include <grp.h>
+#include <sys/stat.h>
+#endif
 
 namespace varnek {
 
@@ -33,6 +41,25 @@ QString firstFtdiPort() {
     return {};
 }
 
+// The user sees only that no transceiver is present; why the port did not open goes to standard
+// error, with what to do when it is the device's permissions.
+void tellWhyNotOpen(const QString& name, const QString& reason, bool permission) {
+    QString text = QStringLiteral("%1: %2").arg(name, reason);
+#ifdef Q_OS_UNIX
+    struct stat st {};
+    if (permission && ::stat(QFile::encodeName(name).constData(), &st) == 0) {
+        if (const group* g = ::getgrgid(st.st_gid))
+            text += QStringLiteral(" (the device belongs to the group %1: the user must be a member of it, then log in "
+                                   "again)")
+                        .arg(QString::fromLocal8Bit(g->gr_name));
+    }
+#else
+    Q_UNUSED(permission);
+#endif
+    std::fprintf(stderr, "No VARNEK-II transceiver present: %s\n", text.toLocal8Bit().constData());
+    std::fflush(stderr);
+}
+
 class SerialPortStream final : public ByteStream {
 public:
     explicit SerialPortStream(const QString& portSetting) : setting_(portSetting.trimmed()) {}
@@ -40,9 +67,15 @@ public:
     bool open() override {
         if (port_.isOpen()) return true;
         const QString name = setting_.isEmpty() ? firstFtdiPort() : setting_;
-        if (name.isEmpty()) return false;
+        if (name.isEmpty()) {
+            tellWhyNotOpen(QStringLiteral("no port set"), QStringLiteral("no FTDI serial adapter is connected"), false);
+            return false;
+        }
         port_.setPortName(name);
-        if (!port_.open(QIODevice::ReadWrite)) return false;
+        if (!port_.open(QIODevice::ReadWrite)) {
+            tellWhyNotOpen(name, port_.errorString(), port_.error() == QSerialPort::PermissionError);
+            return false;
+        }
         // Settings are applied to the open port so that a refusal shows; the port then stays
         // open for close() to release.
         return configure();

@@ -29,6 +29,7 @@ public:
     std::optional<SetupArrester> arrester(std::int64_t id) const;
     // Its surge2last.DB row, if it has one.
     std::optional<SetupLastSurge> lastSurge(std::int64_t id) const;
+    const db::Database& database() const { return db_; }
     // One arrester.DB row per entry, in list order, doubles included; an entry whose arrester
     // is no longer registered has no row.
     std::vector<db::ArresterRecord> reportRows(const QStringList& entryTexts) const;

@@ -1,6 +1,8 @@
 #include "transceiver/SetupSession.h"
 
 #include "app/Prompter.h"
+#include "db/Database.h"
+#include "db/DbError.h"
 #include "transceiver/SetupTexts.h"
 
 namespace varnek::setup {
@@ -74,7 +76,16 @@ AddResult SetupSession::addArrester(const SetupArrester& arrester) {
         confirm(prompter_, kListFull);
         return AddResult::ListFull;
     }
-    const std::optional<SetupLastSurge> last = query_.lastSurge(arrester.id);
+    // The bookmark is read while no receive session or import is changing it, so the transceiver
+    // is not sent a last surge that a save in progress is about to move on.
+    std::optional<SetupLastSurge> last;
+    try {
+        const auto writer = query_.database().lockForWriting(QStringLiteral("the setup list"));
+        last = query_.lastSurge(arrester.id);
+    } catch (const db::DbError& e) {
+        prompter_.warn(e.text());
+        return AddResult::Refused;
+    }
     const QString misfit = setupEntryMisfit(arrester, last);
     if (!misfit.isEmpty()) {
         prompter_.warn(kEntryRefused.arg(arrester.staPosPha, QString::number(arrester.id), misfit));

@@ -13,10 +13,17 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <functional>
 #include <iostream>
 #include <map>
 #include <random>
+#include <thread>
 
 namespace varnek::test {
 
@@ -43,7 +50,7 @@ private:
 };
 
 class KillFixture : public ::testing::Test {
-protected:
+public:
     // What one kill run is given and what it tells.
     struct Run {
         int index = 0;
@@ -56,6 +63,7 @@ protected:
     // and reports what is wrong with ADD_FAILURE.
     using Check = std::function<QString(const Run&, const KilledProcess&)>;
 
+protected:
     void SetUp() override {
         ASSERT_TRUE(root_.isValid());
         const QByteArray seedText = qgetenv("VARNEK_KILL_SEED");
@@ -94,9 +102,11 @@ protected:
 
     // Kills `runs_` runs of the change, in turn: from outside at a random moment up to a fifth past
     // the time a whole run takes; at a random one of its file-changing calls; at a random one of
-    // the last quarter of them, where the changes are committed and files renamed.
+    // the last quarter of them, where the changes are committed and files renamed. With `opener`,
+    // a second process opens the directory over and over while the change runs (and after a kill,
+    // before the check), as a window or `varnek-cli sensors` of someone else would.
     void killRuns(const char* operation, const QString& templateDir, const Whole& whole, const QString& program,
-                  const Arguments& arguments, const Check& check) {
+                  const Arguments& arguments, const Check& check, const Arguments& opener = {}) {
         std::uniform_real_distribution<double> moment(0, whole.ms * 1.2);
         std::uniform_int_distribution<long> call(1, std::max(1L, whole.calls));
         std::uniform_int_distribution<long> lateCall(std::max(1L, whole.calls * 3 / 4), std::max(1L, whole.calls));
@@ -108,7 +118,18 @@ protected:
             const KilledProcess::When when = timed        ? KilledProcess::When{moment(rng_), 0, {}}
                                              : i % 3 == 1 ? KilledProcess::When{-1, call(rng_), {}}
                                                           : KilledProcess::When{-1, lateCall(rng_), {}};
+            std::atomic<bool> changing{true};
+            std::thread openings;
+            if (opener) openings = std::thread([&, args = opener(run)] {
+                // At least one opening, however soon the change ends.
+                do {
+                    ++openingRuns;
+                    if (spawnAndWait(kCli, args, run.log + QStringLiteral(".opener")) != 0) ++openingFailures;
+                } while (changing.load());
+            });
             const KilledProcess p = KilledProcess::run(program, arguments(run), when, run.log);
+            changing.store(false);
+            if (openings.joinable()) openings.join();
             if (p.killed) ++killed;
             SCOPED_TRACE(QStringLiteral("%1 run %2 (seed %3), %4 %5")
                              .arg(QLatin1String(operation)).arg(i).arg(seed_)
@@ -136,7 +157,33 @@ protected:
                   << "takes " << whole.ms << " ms and " << whole.calls << " file-changing calls), seed " << seed_ << '\n';
         for (const auto& [state, count] : states) std::cout << "[ kill     ]   " << count << " x " << state.toStdString() << '\n';
         std::cout << "[ kill     ]   work files left in the database folder after " << leftBehind << " runs\n";
+        if (opener) {
+            std::cout << "[ kill     ]   " << openingRuns << " openings by a second process beside it, " << openingFailures
+                      << " of them refused or failed\n";
+            EXPECT_GE(openingRuns, runs_) << "the second process never ran";
+        }
         RecordProperty((std::string(operation) + " killed").c_str(), killed);
+    }
+
+    // Runs `program` to its end, its output appended to `logFile`; its exit status, -1 when killed.
+    static int spawnAndWait(const QString& program, const QStringList& arguments, const QString& logFile) {
+        std::vector<QByteArray> storage{program.toLocal8Bit()};
+        for (const QString& a : arguments) storage.push_back(a.toLocal8Bit());
+        std::vector<char*> argv;
+        for (QByteArray& s : storage) argv.push_back(s.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        const QByteArray log = logFile.toLocal8Bit();
+        posix_spawn_file_actions_addopen(&actions, 1, log.constData(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        pid_t pid = 0;
+        const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        if (rc != 0) return -1;
+        int status = 0;
+        waitpid(pid, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
     static QString logText(const Run& run) {
@@ -145,6 +192,8 @@ protected:
     }
 
     int runs_ = 30;
+    std::atomic<int> openingRuns{0};
+    std::atomic<int> openingFailures{0};
 
 private:
     Run prepare(const QString& templateDir, int index) {

@@ -4,6 +4,9 @@
 // opened as the program opens it, which rolls back what was half done; then every table file must
 // pass its integrity check and the change must be there whole or not at all.
 //
+// While receive, merge and import run, a second process opens the same directory over and over
+// (`varnek-cli sensors`): it must neither undo a live import nor disturb what the change writes.
+//
 // VARNEK_KILL_RUNS sets the runs per change (default 36), VARNEK_KILL_SEED repeats a sequence of
 // moments.
 
@@ -29,6 +32,11 @@ const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new KillEnv
 
 const QString kScenario = QStringLiteral(VARNEK_ROBUSTNESS_DATA_DIR "/kill-receive.json");
 const QString kManufacturerFile = QStringLiteral(VARNEK_BUILD_DIR "/manufacturerdb/ozrdata.DB");
+
+// The second process beside the change: it opens the directory and lists the sensors.
+QStringList openingTheDirectory(const KillFixture::Run& run) {
+    return {QStringLiteral("--data-dir"), run.dataDir, QStringLiteral("sensors")};
+}
 
 std::int64_t countOf(const db::Database& db, const char* table, std::int64_t arrester) {
     db::Statement q = db.prepare(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE Arrester = ?1").arg(QLatin1String(table)));
@@ -110,7 +118,7 @@ TEST_F(KillReceive, SavingReceivedReadingsKeepsEachInExactlyOneTable) {
         return received == 0 ? QStringLiteral("nothing received") : QStringLiteral("%1 readings received").arg(received);
     };
     const Whole whole = referenceRun(templateDir, kCli, arguments, check);
-    killRuns("receive --save", templateDir, whole, kCli, arguments, check);
+    killRuns("receive --save", templateDir, whole, kCli, arguments, check, openingTheDirectory);
 }
 
 // ---- sensor delete ---------------------------------------------------------------------------
@@ -205,7 +213,7 @@ TEST_F(KillTransfer, MergeIsAllOrNothing) {
         EXPECT_TRUE(found == before || found == after) << "the merge is in part";
         return found == after ? QStringLiteral("merged") : found == before ? QStringLiteral("not merged") : QStringLiteral("in part");
     };
-    killRuns("merge", templateDir, whole, kCli, arguments, check);
+    killRuns("merge", templateDir, whole, kCli, arguments, check, openingTheDirectory);
 }
 
 TEST_F(KillTransfer, ImportLeavesTheOldDatabaseOrTheNewOneWithBackups) {
@@ -232,7 +240,7 @@ TEST_F(KillTransfer, ImportLeavesTheOldDatabaseOrTheNewOneWithBackups) {
                      : isOld ? QStringLiteral("old database") : QStringLiteral("mixed");
     };
     const Whole whole = referenceRun(templateDir, kCli, arguments, check);
-    killRuns("import", templateDir, whole, kCli, arguments, check);
+    killRuns("import", templateDir, whole, kCli, arguments, check, openingTheDirectory);
 }
 
 }  // namespace

@@ -1,0 +1,130 @@
+// Messages that used to mislead: each keeps its own words and now says which file or device and
+// why, or the situation no longer fails.
+
+#include "KillFixture.h"
+
+#include "../receive/ReceiveTestSupport.h"
+
+#include "admin/ExportOperation.h"
+#include "admin/ImportOperation.h"
+#include "app/Prompter.h"
+#include "db/ArresterTable.h"
+#include "db/Database.h"
+
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace varnek::test {
+namespace {
+
+const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new KillEnvironment);
+
+class Messages : public ::testing::Test {
+protected:
+    QString path(const QString& name) const { return root.filePath(name); }
+    QString lcmdata() const { return path(QStringLiteral("data/lcmdata")); }
+    QTemporaryDir root;
+};
+
+// A process killed in the middle of a change leaves a journal beside the table it changed. Export
+// right after it used to fail with "Unable to get cursor" until some other command had opened the
+// database; it now rolls the journal back and exports the database as it was before the change.
+TEST_F(Messages, ExportRightAfterACrashExportsTheDatabaseAsItWas) {
+    {
+        const auto db = db::Database::open(lcmdata());
+        db::ArresterTable(*db).insert(sensor(10500001, QStringLiteral("AB__T1__R__")));
+    }
+    const pid_t child = fork();
+    if (child == 0) {
+        // Enough changed rows to spill out of a tiny cache into the file before the commit.
+        const auto db = db::Database::open(lcmdata());
+        db->exec(QStringLiteral("PRAGMA main.cache_size=2"));
+        db->exec(QStringLiteral("BEGIN IMMEDIATE"));
+        for (int i = 0; i < 400; ++i) db::ArresterTable(*db).insert(sensor(10600000 + i, QStringLiteral("CRA_T1__R__")));
+        raise(SIGKILL);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_TRUE(QFileInfo::exists(QDir(lcmdata()).filePath(QStringLiteral("arrester.DB-journal")))) << "no crash left behind";
+
+    ScriptedPrompter ok({}, Prompter::Button::Ok);
+    const admin::ArchiveResult exported = admin::ExportOperation(lcmdata()).run(path(QStringLiteral("out.zip")), ok);
+    EXPECT_TRUE(exported.done()) << exported.message.toStdString();
+
+    ScriptedPrompter yes({}, Prompter::Button::Ok);
+    const QString other = path(QStringLiteral("other"));
+    ASSERT_TRUE(admin::ImportOperation(other, admin::systemClock()).run(path(QStringLiteral("out.zip")), yes).done());
+    const auto imported = db::Database::open(other);
+    EXPECT_EQ(imported->count(db::Table::Arrester), 1);
+}
+
+// Two imports in one second would give the backups the same names; the second says so.
+TEST_F(Messages, ASecondImportInTheSameSecondSaysWhyItStops) {
+    {
+        const auto db = db::Database::open(path(QStringLiteral("remote")));
+        db::ArresterTable(*db).insert(sensor(10500007, QStringLiteral("REM_T2__S__")));
+        db::Database::open(lcmdata());
+    }
+    ScriptedPrompter ok({}, Prompter::Button::Ok);
+    ASSERT_TRUE(admin::ExportOperation(path(QStringLiteral("remote"))).run(path(QStringLiteral("a.zip")), ok).done());
+    const QDateTime second(QDate(2024, 1, 31), QTime(14, 25, 1));
+    const admin::Clock sameSecond = [second] { return second; };
+    ScriptedPrompter yes({}, Prompter::Button::Ok);
+    ASSERT_TRUE(admin::ImportOperation(lcmdata(), sameSecond).run(path(QStringLiteral("a.zip")), yes).done());
+
+    const admin::ArchiveResult again = admin::ImportOperation(lcmdata(), sameSecond).run(path(QStringLiteral("a.zip")), yes);
+    EXPECT_FALSE(again.done());
+    EXPECT_TRUE(again.message.startsWith(QStringLiteral("Import: Filemanagement error, unable to import\n")))
+        << again.message.toStdString();
+    const QString taken = QDir(lcmdata()).filePath(QStringLiteral("LCData.DB_240131_142501.BAK"));
+    EXPECT_TRUE(again.message.contains(QStringLiteral("cannot be moved to its backup name. %1 exists already").arg(taken)))
+        << again.message.toStdString();
+}
+
+// A port the user may not open is not the same as no transceiver: standard error names the device,
+// the reason and, for a device of a group, the group to join.
+TEST_F(Messages, APortWithoutPermissionIsNamedWithTheReason) {
+    const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+    if (geteuid() == 0 && setpriv.isEmpty()) GTEST_SKIP() << "no way to run as another user";
+    ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("data/manufacturerdb"))));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(VARNEK_BUILD_DIR "/manufacturerdb/ozrdata.DB"),
+                            path(QStringLiteral("data/manufacturerdb/ozrdata.DB"))));
+    db::Database::open(lcmdata());
+    const QString port = path(QStringLiteral("ttyUSB9"));
+    {
+        QFile device(port);
+        ASSERT_TRUE(device.open(QIODevice::WriteOnly));
+    }
+    ASSERT_TRUE(QFile::setPermissions(port, QFileDevice::Permissions{}));
+    // Root may open anything: the command runs as nobody then, in a directory open to it.
+    QStringList command{QStringLiteral("--data-dir"), path(QStringLiteral("data")), QStringLiteral("receive"),
+                        QStringLiteral("--port"), port};
+    QString program = kCli;
+    if (geteuid() == 0) {
+        for (const QString& p : {root.path(), path(QStringLiteral("data")), lcmdata(), path(QStringLiteral("data/manufacturerdb"))})
+            QFile::setPermissions(p, QFileDevice::Permissions(0x7777));
+        for (const QString& d : {lcmdata(), path(QStringLiteral("data/manufacturerdb"))})
+            for (const QString& f : QDir(d).entryList(QDir::Files | QDir::Hidden))
+                QFile::setPermissions(QDir(d).filePath(f), QFileDevice::Permissions(0x6666));
+        command.prepend(program);
+        command = QStringList{QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups")} + command;
+        program = setpriv;
+    }
+    QProcess cli;
+    cli.start(program, command);
+    ASSERT_TRUE(cli.waitForFinished(60000));
+    const QString err = QString::fromUtf8(cli.readAllStandardError());
+    EXPECT_EQ(cli.exitCode(), 1);
+    EXPECT_TRUE(err.contains(QStringLiteral("Warning: No VARNEK-II transceiver present"))) << err.toStdString();
+    EXPECT_TRUE(err.contains(QStringLiteral("No VARNEK-II transceiver present: %1: Permission denied").arg(port)))
+        << err.toStdString();
+    EXPECT_TRUE(err.contains(QStringLiteral("the device belongs to the group"))) << err.toStdString();
+}
+
+}  // namespace
+}  // namespace varnek::test
