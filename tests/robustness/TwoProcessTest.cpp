@@ -40,7 +40,9 @@ struct Ran {
 };
 
 Ran finish(QProcess& p) {
-    EXPECT_TRUE(p.waitForFinished(120000)) << "varnek-cli did not end";
+    if (p.state() != QProcess::NotRunning) {
+        EXPECT_TRUE(p.waitForFinished(120000)) << "varnek-cli did not end";
+    }
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
             QString::fromUtf8(p.readAllStandardError())};
 }

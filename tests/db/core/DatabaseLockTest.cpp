@@ -224,8 +224,9 @@ TEST_F(DatabaseLockTest, ADamagedTableFileIsNamed) {
     const QString damaged = QDir(dir()).filePath(QStringLiteral("TotalLeakage.DB"));
     QFile f(damaged);
     ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-    ASSERT_TRUE(f.seek(100));
-    f.write(QByteArray(400, '\xAB'));
+    // The end of the first page, where the table's definition is kept.
+    ASSERT_TRUE(f.seek(4096 - 120));
+    f.write(QByteArray(120, '\xAB'));
     f.close();
     try {
         Database::open(dir());
