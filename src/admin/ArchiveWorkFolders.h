@@ -16,6 +16,11 @@ QString pattern(const QDir& databaseDir, const QString& operation);
 // Removes the work folders of earlier imports and merges; returns how many went.
 int removeLeftovers(const QDir& databaseDir);
 
+// Why an unpack into `databaseDir` could not have succeeded on this disk: the entries of the
+// archive need more than is free there. Empty when there is room, or the archive cannot tell.
+// An unpack that failed for want of room is the disk's fault, not the archive's.
+QString spaceShortage(const QDir& databaseDir, const QString& archivePath);
+
 }  // namespace ArchiveWorkFolders
 
 }  // namespace varnek::admin

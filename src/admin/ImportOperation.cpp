@@ -62,7 +62,11 @@ ArchiveResult ImportOperation::run(const QString& archivePath, Prompter& prompte
     QTemporaryDir unpacked(ArchiveWorkFolders::pattern(dir, QStringLiteral("import")));
     if (!unpacked.isValid()) return fail(Outcome::Failed, texts::kImportFileError, unpacked.errorString());
     const QString problem = ArchiveCheck::unpack(archivePath, unpacked.path(), ArchiveCheck::Depth::EveryPage, whole.part(0, 0.95));
-    if (!problem.isEmpty()) return fail(Outcome::Refused, texts::kImportErroneous, problem);
+    if (!problem.isEmpty()) {
+        if (const QString shortage = ArchiveWorkFolders::spaceShortage(dir, archivePath); !shortage.isEmpty())
+            return fail(Outcome::Failed, texts::kImportFileError, shortage + QLatin1Char('\n') + problem);
+        return fail(Outcome::Refused, texts::kImportErroneous, problem);
+    }
 
     if (releaseDatabase) releaseDatabase();
     // Connections being opened finish first; later ones wait until the tables are in place.

@@ -80,7 +80,11 @@ ArchiveResult MergeOperation::run(const QString& archivePath, Prompter& prompter
     QTemporaryDir unpacked(ArchiveWorkFolders::pattern(dir, QStringLiteral("merge")));
     if (!unpacked.isValid()) return fail(Outcome::Failed, texts::withReason(texts::kMergeFileError, unpacked.errorString()));
     const QString problem = ArchiveCheck::unpack(archivePath, unpacked.path(), ArchiveCheck::Depth::Structure, whole.part(0, 0.45));
-    if (!problem.isEmpty()) return fail(Outcome::Refused, texts::withReason(texts::kMergeErroneous, problem));
+    if (!problem.isEmpty()) {
+        if (const QString shortage = ArchiveWorkFolders::spaceShortage(dir, archivePath); !shortage.isEmpty())
+            return fail(Outcome::Failed, texts::withReason(texts::kMergeFileError, shortage + QLatin1Char('\n') + problem));
+        return fail(Outcome::Refused, texts::withReason(texts::kMergeErroneous, problem));
+    }
 
     ImportFiles importFiles(dir);
     importFiles.clear();

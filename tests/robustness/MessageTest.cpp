@@ -7,6 +7,7 @@
 
 #include "admin/ExportOperation.h"
 #include "admin/ImportOperation.h"
+#include "admin/MergeOperation.h"
 #include "app/Prompter.h"
 #include "db/ArresterTable.h"
 #include "db/Database.h"
@@ -15,6 +16,7 @@
 #include <QStandardPaths>
 
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -84,6 +86,66 @@ TEST_F(Messages, ASecondImportInTheSameSecondSaysWhyItStops) {
     const QString taken = QDir(lcmdata()).filePath(QStringLiteral("LCData.DB_240131_142501.BAK"));
     EXPECT_TRUE(again.message.contains(QStringLiteral("cannot be moved to its backup name. %1 exists already").arg(taken)))
         << again.message.toStdString();
+}
+
+// A small disk of its own, for as long as the object lives; not there when the system does not let
+// this process mount one.
+class SmallDisk {
+public:
+    explicit SmallDisk(const QString& at) : path_(at) {
+        QDir().mkpath(at);
+        mounted_ = ::mount("tmpfs", at.toLocal8Bit().constData(), "tmpfs", 0, "size=1m") == 0;
+    }
+    ~SmallDisk() {
+        if (mounted_) ::umount2(path_.toLocal8Bit().constData(), MNT_DETACH);
+    }
+    bool mounted() const { return mounted_; }
+
+private:
+    QString path_;
+    bool mounted_ = false;
+};
+
+// An archive whose tables do not fit on the disk: the disk is blamed, not the archive, and the
+// local tables stay as they were.
+TEST_F(Messages, ADiskFullWhileUnpackingBlamesTheDisk) {
+    SmallDisk disk(path(QStringLiteral("disk")));
+    if (!disk.mounted()) GTEST_SKIP() << "no small disk can be mounted here";
+    const QString local = path(QStringLiteral("disk/lcmdata"));
+    {
+        const auto db = db::Database::open(local);
+        db::ArresterTable(*db).insert(sensor(10500001, QStringLiteral("AB__T1__R__")));
+        const auto remote = db::Database::open(path(QStringLiteral("remote")));
+        db::ArresterTable(*remote).insert(sensor(10500007, QStringLiteral("REM_T2__S__")));
+        remote->exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 2999) "
+                                    "INSERT INTO LCDATA (Arrester, MyDate, Temp, Voltage, ResCurrent, StdCond, Recommended, "
+                                    "Note, Measurements) SELECT 10500007, datetime('2020-01-01', '+' || i || ' minutes'), "
+                                    "20, 110, 1, 1, 600, '', randomblob(400) FROM n"));
+    }
+    ScriptedPrompter ok({}, Prompter::Button::Ok);
+    ASSERT_TRUE(admin::ExportOperation(path(QStringLiteral("remote"))).run(path(QStringLiteral("big.zip")), ok).done());
+
+    struct Case {
+        const char* name;
+        std::function<admin::ArchiveResult(Prompter&)> run;
+        QString heading;
+    };
+    const Case cases[] = {
+        {"import", [&](Prompter& p) { return admin::ImportOperation(local, admin::systemClock()).run(path(QStringLiteral("big.zip")), p); },
+         QStringLiteral("Import: Filemanagement error, unable to import\nThe disk of %1 is full").arg(local)},
+        {"merge", [&](Prompter& p) { return admin::MergeOperation(local).run(path(QStringLiteral("big.zip")), p); },
+         QStringLiteral("Merge: Filemanagement error, unable to merge\nThe disk of %1 is full").arg(local)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedPrompter yes({}, Prompter::Button::Ok);
+        const admin::ArchiveResult result = c.run(yes);
+        EXPECT_FALSE(result.done());
+        EXPECT_TRUE(result.message.startsWith(c.heading)) << result.message.toStdString();
+        const auto db = db::Database::open(local);
+        EXPECT_TRUE(db::ArresterTable(*db).findById(10500001).has_value());
+        EXPECT_EQ(db->count(db::Table::LCData), 0);
+    }
 }
 
 // A port the user may not open is not the same as no transceiver: standard error names the device,
