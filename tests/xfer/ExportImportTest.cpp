@@ -74,7 +74,9 @@ TEST_F(TransferTest, ExportFailuresNameTheTableAndWriteNoArchive) {
              ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
              f.write(QByteArray(4096, 'x'));
          },
-         archive, QStringLiteral("Export:\nUnable to get cursor\n") + surges, Kind::Confirmation},
+         archive, QStringLiteral("Export:\nUnable to get cursor\n") + surges +
+                      QStringLiteral("\nis not a readable table file (file is not a database)"),
+         Kind::Confirmation},
         {"missing table", [&] { QFile::remove(lcdata); }, archive,
          QStringLiteral("Export:\nUnable to open table") + lcdata, Kind::Confirmation},
     };
@@ -168,7 +170,9 @@ TEST_F(TransferTest, ImportCancelledOrBlockedLeavesTheDatabaseAsItWas) {
     ScriptedPrompter prompter({Button::Ok});
     const ArchiveResult result = ImportOperation(targetDir, fixedClock()).run(archive, prompter);
     EXPECT_EQ(result.outcome, Outcome::Failed);
-    EXPECT_EQ(result.message, texts::kImportFileError + QStringLiteral("\nsurge2.DB cannot be moved to its backup name."));
+    EXPECT_EQ(result.message, texts::kImportFileError + QStringLiteral("\nsurge2.DB cannot be moved to its backup name. ") +
+                                  QDir(targetDir).filePath(QStringLiteral("surge2.DB_240131_142501.BAK")) +
+                                  QStringLiteral(" exists already (an import in the same second); try again."));
     EXPECT_EQ(prompter.asked().back().kind, Kind::Error);
     EXPECT_EQ(fileHashes(targetDir), blocked);
 }
