@@ -69,7 +69,9 @@ int runProgram(int argc, char** argv) {
         if (parser.isSet(portOption))
             settings->setOverride(ProgramSettings::kTransceiverPort, parser.value(portOption));
         context.settings = settings.get();
-        context.makePrompter = [](QWidget* parent) { return std::make_unique<MessageBoxPrompter>(parent); };
+        context.makePrompter = [&context](QWidget* parent) {
+            return std::make_unique<MessageBoxPrompter>(parent, context.openHelp);
+        };
         context.openDocument = [](const QString& path) {
             return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
         };
