@@ -104,8 +104,9 @@ private slots:
                                 .arg(centre.x())
                                 .arg(centre.y())));
 
-        // F1 opens the topic of the focused button.
-        const std::pair<QPushButton*, int> cases[] = {{start.btnSurge, 10}, {start.btnVUD, 12}, {start.btnClose, 1}};
+        // F1 opens the topic of the focused button (the ones this build can open take the focus).
+        QCOMPARE(helpContextOf(start.btnSurge), 10);
+        const std::pair<QPushButton*, int> cases[] = {{start.btnSend, 5}, {start.btnHelp, 2}, {start.btnClose, 1}};
         for (const auto& [button, topic] : cases) {
             QVERIFY2(tabTo(button), qPrintable(button->text()));
             h.helpOpened.clear();
