@@ -27,6 +27,7 @@
 #include <QTest>
 
 using namespace varnek;
+using namespace varnek::testing;
 
 namespace {
 
