@@ -76,9 +76,11 @@ private slots:
         questions.onDialog(saveAs(dir.filePath(QStringLiteral("two-pages"))));
         user::click(pdfButton);
         QTRY_VERIFY(QFileInfo::exists(dir.filePath(QStringLiteral("two-pages.pdf"))));
-        questions.onDialog(saveAs(dir.filePath(QStringLiteral("two-pages"))));
+        questions.onDialog(saveAs(dir.filePath(QStringLiteral("page"))));
         user::click(htmlButton);
-        QTRY_VERIFY(QFileInfo::exists(dir.filePath(QStringLiteral("two-pages.html"))));
+        QTRY_VERIFY2(QFileInfo::exists(dir.filePath(QStringLiteral("page.html"))),
+                     qPrintable(QDir(dir.path()).entryList(QDir::Files).join(QLatin1Char(' ')) + QLatin1Char('|') +
+                                questions.unexpected().join(QLatin1Char('|'))));
 
         // /proc takes no new files, not even from the superuser.
         questions.onDialog(saveAs(QStringLiteral("/proc/two-pages")));
