@@ -62,10 +62,10 @@ private:
 
 class NoQuestions : public Prompter {
 public:
-    Button ask(Kind, const QString& text, std::vector<Button> buttons) override {
+    Button answer(const Question& q) override {
         ++asked;
-        last = text;
-        return buttons.empty() ? Button::None : buttons.front();
+        last = q.text;
+        return q.buttons.empty() ? Button::None : q.buttons.front();
     }
     int asked = 0;
     QString last;

@@ -14,7 +14,7 @@ class AddQuestionPrompter : public Prompter {
 public:
     AddQuestionPrompter(std::unique_ptr<Prompter> next, QWidget* owner) : next_(std::move(next)), owner_(owner) {}
 
-    Button ask(Kind kind, const QString& text, std::vector<Button> buttons) override;
+    Button answer(const Question& question) override;
 
 private:
     std::unique_ptr<Prompter> next_;

@@ -36,9 +36,9 @@ public:
         : owner_(owner), inner_(std::move(inner)), label_(std::move(label)) {}
     ~RunFeedback() override { hideBar(); }
 
-    Button ask(Kind kind, const QString& text, std::vector<Button> buttons) override {
+    Button answer(const Question& question) override {
         hideBar();
-        return inner_->ask(kind, text, std::move(buttons));
+        return inner_->answer(question);
     }
 
     ArchiveProgress progress() {

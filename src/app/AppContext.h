@@ -36,8 +36,8 @@ struct AppContext {
     std::function<std::unique_ptr<Prompter>(QWidget* parent)> makePrompter;
     // Opens the help topic with this context number.
     std::function<void(QWidget* parent, int context)> openHelp;
-    // Opens a document with the desktop's default program; false when that failed.
-    std::function<bool(const QString& path)> openDocument;
+    // Opens a document with the desktop's default program; why that failed, empty when it opened.
+    std::function<QString(const QString& path)> openDocument;
     WindowFactories windows;
 };
 

@@ -77,8 +77,14 @@ QString TFormHelp::documentPath(const QString& relativeName) const {
 
 void TFormHelp::openDocument(const QString& relativeName) {
     const QString path = documentPath(relativeName);
-    const bool opened = QFileInfo::exists(path) && context_.openDocument && context_.openDocument(path);
-    if (!opened) context_.makePrompter(this)->warn(QStringLiteral("Unable to open ") + path);
+    const QString unable = QStringLiteral("Unable to open ") + path;
+    if (!QFileInfo::exists(path)) {
+        context_.makePrompter(this)->warn(unable);
+        return;
+    }
+    const QString failure = context_.openDocument ? context_.openDocument(path)
+                                                  : QStringLiteral("The desktop offers no way to open documents.");
+    if (!failure.isEmpty()) context_.makePrompter(this)->warn(unable + QLatin1Char('\n') + failure);
 }
 
 }  // namespace varnek

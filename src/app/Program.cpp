@@ -1,6 +1,7 @@
 #include "app/Program.h"
 
 #include "app/AppContext.h"
+#include "app/DesktopDocument.h"
 #include "app/MessageBoxPrompter.h"
 #include "app/ProgramSettings.h"
 #include "app/Startform.h"
@@ -10,9 +11,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QDesktopServices>
 #include <QMessageBox>
-#include <QUrl>
 
 #include <exception>
 
@@ -69,10 +68,10 @@ int runProgram(int argc, char** argv) {
         if (parser.isSet(portOption))
             settings->setOverride(ProgramSettings::kTransceiverPort, parser.value(portOption));
         context.settings = settings.get();
-        context.makePrompter = [](QWidget* parent) { return std::make_unique<MessageBoxPrompter>(parent); };
-        context.openDocument = [](const QString& path) {
-            return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+        context.makePrompter = [&context](QWidget* parent) {
+            return std::make_unique<MessageBoxPrompter>(parent, context.openHelp);
         };
+        context.openDocument = openWithDesktop;
         registerHelp(context);
         registerWindows(context);
 

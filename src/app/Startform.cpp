@@ -11,6 +11,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 
 namespace varnek {
@@ -118,6 +119,18 @@ TFormStart::TFormStart(const AppContext& context, QWidget* parent)
     connect(btnClose, &QPushButton::clicked, this, &TFormStart::btnCloseClick);
 
     installF1Help(this, context_);
+}
+
+void TFormStart::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Centred on the screen when it first appears, wherever the window manager would put it.
+    if (placed_) return;
+    placed_ = true;
+    if (const QScreen* s = screen()) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(s->availableGeometry().center());
+        move(frame.topLeft());
+    }
 }
 
 void TFormStart::btnHelpClick() {

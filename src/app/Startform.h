@@ -21,6 +21,9 @@ public:
     QPushButton* btnVUD = nullptr;        // "Leakage current"
     QPushButton* btnClose = nullptr;      // "Exit"
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void btnHelpClick();
     void btnArresterClick();
@@ -30,6 +33,7 @@ private:
     void btnCloseClick();
 
     const AppContext& context_;
+    bool placed_ = false;
 };
 
 }  // namespace varnek

@@ -74,7 +74,8 @@ bool evaluateResistiveRecord(const EvaluationContext& ctx, QByteArrayView data, 
         const float u = voltageRatio(record->voltage, mode, arrester->ratVoltage);
         // Written so that a ratio that is not a number (no rated voltage) is out of range too.
         if (u > 0.9 || !(u >= 0.4)) {
-            if (ctx.prompter.ask(Kind::Error, kVoltageOutOfRange, {Button::Ok}) == Button::Ok) return false;
+            if (ctx.prompter.ask(Kind::Error, kVoltageOutOfRange, {Button::Ok}, {.escapeButton = Button::None}) == Button::Ok)
+                return false;
         }
     }
 

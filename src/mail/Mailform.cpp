@@ -2,13 +2,16 @@
 
 #include "app/AppContext.h"
 #include "app/ContextHelp.h"
+#include "reports/PictureName.h"
 
+#include <QFileInfo>
 #include <QFont>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLocale>
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -48,6 +51,7 @@ TMailSetupForm::TMailSetupForm(QWidget* owner, const AppContext& context, MailSe
     setWindowTitle(QStringLiteral("VARNEK-II Mail Setup"));
     setModal(false);
     buildLayout();
+    showReading();
     setHelpContext(this, kHelpContext);
     installF1Help(this, context);
 
@@ -96,6 +100,10 @@ void TMailSetupForm::buildLayout() {
     lstLog->setObjectName(QStringLiteral("lstLog"));
     lstLog->setSelectionMode(QAbstractItemView::NoSelection);
     lstLog->setMinimumSize(220, 160);
+    // Error texts are long: the list scrolls sideways rather than cutting them off.
+    lstLog->setTextElideMode(Qt::ElideNone);
+    lstLog->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    lstLog->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     btnConnect = button(this, QStringLiteral("Connect"), "btnConnect");
     btnSend = button(this, QStringLiteral("Send"), "btnSend");
     auto* mailButtons = new QHBoxLayout;
@@ -118,7 +126,11 @@ void TMailSetupForm::buildLayout() {
     bottom->addWidget(txtBody, 1);
     bottom->addWidget(btnClose);
 
+    lblReading = new QLabel(this);
+    lblReading->setObjectName(QStringLiteral("lblReading"));
+
     auto* layout = new QVBoxLayout(this);
+    layout->addWidget(lblReading);
     layout->addLayout(panels);
     layout->addWidget(bodyLabel);
     layout->addLayout(bottom);
@@ -140,6 +152,28 @@ QStringList TMailSetupForm::logLines() const {
     QStringList lines;
     for (int i = 0; i < lstLog->count(); ++i) lines << lstLog->item(i)->text();
     return lines;
+}
+
+void TMailSetupForm::setReport(QString reportFile, QString picture1, QString picture2) {
+    reportFile_ = std::move(reportFile);
+    picture1_ = std::move(picture1);
+    picture2_ = std::move(picture2);
+    showReading();
+}
+
+void TMailSetupForm::showReading() {
+    // The pictures are named after the reading, so the window can say whose report it sends even
+    // after another row was chosen in the analysis window.
+    const auto reading = reports::readingOfPictureName(picture1_);
+    if (!reading) {
+        lblReading->setText(QStringLiteral("Sends the report %1").arg(QFileInfo(reportFile_).fileName()));
+        return;
+    }
+    const QLocale locale;
+    lblReading->setText(QStringLiteral("Sends the report of arrester %1, measured %2 %3")
+                            .arg(reading->arrester)
+                            .arg(locale.toString(reading->myDate.date(), QLocale::ShortFormat),
+                                 locale.toString(reading->myDate.time(), QLocale::LongFormat)));
 }
 
 void TMailSetupForm::btnLoadClick() {

@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QString>
 
+class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
@@ -32,6 +33,8 @@ public:
     MailComponent& component() { return mail_; }
     // What each send attaches: the report, then the two pictures.
     QStringList attachmentFiles() const { return {reportFile_, picture1_, picture2_}; }
+    // Another "Mail Report" while the window is open: the report of the reading now chosen.
+    void setReport(QString reportFile, QString picture1, QString picture2);
     // The subject of the next message: the one last loaded, empty when none was.
     const QString& subject() const { return subject_; }
 
@@ -43,6 +46,7 @@ public:
     QPushButton* btnSave = nullptr;
     QPushButton* btnLoad = nullptr;
     QListWidget* lstLog = nullptr;
+    QLabel* lblReading = nullptr;  // which reading's report a send mails
     QPushButton* btnConnect = nullptr;
     QPushButton* btnSend = nullptr;
     QLineEdit* txtBody = nullptr;
@@ -61,6 +65,7 @@ private:
     void mailError(const QString& text);
     void mailStateChanged(MailState state);
     void appendLog(const QString& line);
+    void showReading();
 
     void buildLayout();
 

@@ -26,6 +26,7 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <algorithm>
 #include <optional>
 
 #include <vmime/net/smtp/SMTPExceptions.hpp>
@@ -36,7 +37,12 @@
 #include <ws2tcpip.h>
 #else
 #include <netdb.h>
+#include <poll.h>
 #include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #endif
 
 namespace varnek::mail {
@@ -74,6 +80,65 @@ std::optional<QString> resolve(const QString& host) {
     if (found) ::freeaddrinfo(found);
     if (rc == 0) return std::nullopt;
     return QStringLiteral("Cannot resolve host \"%1\": %2").arg(host, QString::fromLocal8Bit(::gai_strerror(rc)));
+}
+
+#ifndef Q_OS_WIN
+// The mail client says "Connection timed out" for every connection that failed: moving on to the
+// next address of the host it overwrites the reason the last one gave. A connection that is
+// refused or cannot be routed fails at once, so one plain attempt per address tells the real
+// reason. Nothing when an attempt connects, or times out as well.
+std::optional<QString> connectFailure(const QString& host, int port, int timeoutMs) {
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    const QByteArray name = host.toUtf8();
+    const QByteArray service = QByteArray::number(port);
+    if (::getaddrinfo(name.constData(), service.constData(), &hints, &found) != 0 || !found) return std::nullopt;
+    int lastError = 0;
+    for (const addrinfo* a = found; a; a = a->ai_next) {
+        const int fd = ::socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);
+        if (fd < 0) continue;
+        int error = 0;
+        if (::connect(fd, a->ai_addr, a->ai_addrlen) < 0) {
+            error = errno;
+            if (error == EINPROGRESS) {
+                pollfd p{fd, POLLOUT, 0};
+                if (::poll(&p, 1, timeoutMs) <= 0) {
+                    error = ETIMEDOUT;
+                } else {
+                    socklen_t length = sizeof(error);
+                    if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) < 0) error = errno;
+                }
+            }
+        }
+        ::close(fd);
+        if (error == 0 || error == ETIMEDOUT) {
+            lastError = 0;
+            break;
+        }
+        lastError = error;
+    }
+    ::freeaddrinfo(found);
+    if (lastError == 0) return std::nullopt;
+    return QString::fromLocal8Bit(std::strerror(lastError));
+}
+#endif
+
+// The text of a failed connection, with the real reason where the client hid it.
+QString connectionFailureText(const QString& described, const QString& host, const SmtpOptions& options) {
+#ifndef Q_OS_WIN
+    const QString timedOut = QStringLiteral("Connection timed out");
+    if (described.endsWith(timedOut)) {
+        const int timeoutMs = static_cast<int>(std::min<qint64>(options.timeout.count(), 5000));
+        if (const auto reason = connectFailure(host, options.port, timeoutMs))
+            return described.left(described.size() - timedOut.size()) + *reason;
+    }
+#else
+    Q_UNUSED(host);
+    Q_UNUSED(options);
+#endif
+    return described;
 }
 
 bool isAuthenticationRefusal(int status) { return status == 530 || status == 535; }
@@ -149,7 +214,7 @@ void SmtpSession::open(const QString& host, const QString& heloName) {
         return finish(describe(e));
     } catch (const std::exception& e) {
         emit event(MailEvent::ConnectionFailed);
-        return finish(describe(e));
+        return finish(connectionFailureText(describe(e), host, options_));
     }
     connection_ = std::move(c);
     idleTimer_->start();

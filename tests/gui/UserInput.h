@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QKeySequence>
 #include <QMainWindow>
@@ -385,8 +386,9 @@ struct Asked {
 
 // Watches for message boxes (and other modal dialogs) while it lives and answers them, in the
 // order given, the way a user would: a button's text clicks that button, "Esc" and "Enter" press
-// those keys, "Close" closes the box from its title bar. A box that comes with no answer left is
-// recorded as unexpected and closed with Esc, so a test never hangs on it.
+// those keys, "Close" closes the box from its title bar, "F1" asks for help and leaves the box
+// open for the next answer. A box that comes with no answer left is recorded as unexpected and
+// closed with Esc, so a test never hangs on it.
 class Questions : public QObject {
 public:
     Questions() {
@@ -415,28 +417,46 @@ public:
 private:
     void poll() {
         QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || handled_.contains(modal) || !modal->isVisible()) return;
-        handled_.append(modal);
-        auto* box = qobject_cast<QMessageBox*>(modal);
-        if (!box) {
-            if (dialog_) dialog_(modal);
-            return;
+        if (!modal || !modal->isVisible()) return;
+        const bool again = modal == stillOpen_;
+        if (handled_.contains(modal) && !again) return;
+        // Keys go to the window that has the keyboard: wait (a while) until the box has it.
+        if (!modal->isActiveWindow()) {
+            if (waiting_ != modal) {
+                waiting_ = modal;
+                waitingSince_.start();
+            }
+            if (waitingSince_.elapsed() < 2000) return;
         }
-        Asked a;
-        a.title = box->windowTitle();
-        a.text = box->text();
-        a.icon = box->icon();
-        for (QAbstractButton* b : box->buttons()) a.buttons << plain(b->text());
-        if (QPushButton* d = box->defaultButton()) a.defaultButton = plain(d->text());
-        asked_.append(a);
+        waiting_ = nullptr;
+        stillOpen_ = nullptr;
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        if (!again) {
+            handled_.append(modal);
+            if (!box) {
+                if (dialog_) dialog_(modal);
+                return;
+            }
+            Asked a;
+            a.title = box->windowTitle();
+            a.text = box->text();
+            a.icon = box->icon();
+            for (QAbstractButton* b : box->buttons()) a.buttons << plain(b->text());
+            if (QPushButton* d = box->defaultButton()) a.defaultButton = plain(d->text());
+            asked_.append(a);
+        }
         if (answers_.empty()) {
-            unexpected_ << a.text;
+            unexpected_ << box->text();
             key(Qt::Key_Escape);
             return;
         }
         const QString how = answers_.front();
         answers_.pop_front();
-        if (how == QLatin1String("Esc")) {
+        if (how == QLatin1String("F1")) {
+            // Help on the question; the box stays and takes the next answer.
+            key(Qt::Key_F1);
+            stillOpen_ = box;
+        } else if (how == QLatin1String("Esc")) {
             key(Qt::Key_Escape);
         } else if (how == QLatin1String("Enter")) {
             key(Qt::Key_Return);
@@ -451,7 +471,7 @@ private:
                     click(b);
                     return;
                 }
-            unexpected_ << QStringLiteral("no button \"%1\" in \"%2\"").arg(how, a.text);
+            unexpected_ << QStringLiteral("no button \"%1\" in \"%2\"").arg(how, box->text());
             key(Qt::Key_Escape);
         }
     }
@@ -459,6 +479,9 @@ private:
     QTimer timer_;
     std::deque<QString> answers_;
     QList<QPointer<QWidget>> handled_;
+    QPointer<QWidget> stillOpen_;
+    QPointer<QWidget> waiting_;
+    QElapsedTimer waitingSince_;
     QList<Asked> asked_;
     QStringList unexpected_;
     std::function<void(QWidget*)> dialog_;

@@ -288,6 +288,22 @@ TEST_F(Mail, ConnectionFailuresEndDisconnectedWithTheirLines) {
     }
 }
 
+// The client hides why a connection failed behind "Connection timed out"; a port where nothing
+// listens refuses at once, and the log must say so.
+TEST_F(Mail, RefusedConnectionIsLoggedAsRefused) {
+    ClosedPort closed;
+    ASSERT_NE(closed.port(), 0);
+    MailComponent c(options(closed.port()));
+    LogRecorder log(c);
+    c.setHost(QStringLiteral("127.0.0.1"));
+    c.setUserId(QStringLiteral("pc17"));
+    c.connectToServer();
+    ASSERT_TRUE(waitUntil([&] { return c.state() == MailState::Disconnected; }));
+    ASSERT_FALSE(log.lines.isEmpty());
+    EXPECT_TRUE(log.lines.last().endsWith(QStringLiteral("Connection refused"))) << log.lines.last().toStdString();
+    EXPECT_FALSE(log.lines.last().contains(QStringLiteral("timed out"))) << log.lines.last().toStdString();
+}
+
 TEST_F(Mail, ReconnectAfterDisconnect) {
     MailComponent c(options(sink.port()));
     LogRecorder log(c);

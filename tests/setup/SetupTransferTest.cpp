@@ -101,7 +101,7 @@ TEST(SetupTransfer, ProgressMovesPerBusyReplyAndPerEntryThenRests) {
         Session& s;
         int& at;
         Watching(Session& session, int& a) : s(session), at(a) {}
-        Button ask(Kind, const QString&, std::vector<Button>) override {
+        Button answer(const Question&) override {
             at = s.progress.position();
             return Button::No;
         }

@@ -29,7 +29,7 @@ struct Harness {
             struct Forward : Prompter {
                 Prompter& to;
                 explicit Forward(Prompter& p) : to(p) {}
-                Button ask(Kind k, const QString& t, std::vector<Button> b) override { return to.ask(k, t, b); }
+                Button answer(const Question& q) override { return to.answer(q); }
             };
             return std::make_unique<Forward>(prompter);
         };

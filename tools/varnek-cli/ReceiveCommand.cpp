@@ -53,7 +53,8 @@ class OptionPrompter : public Prompter {
 public:
     OptionPrompter(QTextStream& err, bool pcTimeOnBadTimestamp) : err_(err), pcTime_(pcTimeOnBadTimestamp) {}
 
-    Button ask(Kind kind, const QString& text, std::vector<Button> buttons) override {
+    Button answer(const Question& question) override {
+        const std::vector<Button>& buttons = question.buttons;
         Button answer = buttons.empty() ? Button::None : buttons.front();
         if (offers(buttons, Button::Cancel) && offers(buttons, Button::Yes))
             answer = Button::Yes;
@@ -61,7 +62,7 @@ public:
             answer = pcTime_ ? Button::Yes : Button::No;
         else if (offers(buttons, Button::Ok))
             answer = Button::Ok;
-        err_ << kindName(kind) << ": " << text;
+        err_ << kindName(question.kind) << ": " << question.text;
         if (buttons.size() > 1) err_ << " [" << buttonName(answer) << "]";
         err_ << '\n';
         err_.flush();

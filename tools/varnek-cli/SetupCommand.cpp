@@ -23,7 +23,9 @@ class CommandLinePrompter : public Prompter {
 public:
     explicit CommandLinePrompter(QTextStream& err) : err_(err) {}
 
-    Button ask(Kind, const QString& text, std::vector<Button> buttons) override {
+    Button answer(const Question& question) override {
+        const QString& text = question.text;
+        const std::vector<Button>& buttons = question.buttons;
         if (text == setup::kTransferQuestion) return Button::Yes;
         if (text == setup::kPrintQuestion) return Button::No;
         err_ << "varnek-cli: setup: " << text << '\n';

@@ -81,12 +81,8 @@ void TReportPlotForm::preview() {
     dialog.exec();
 }
 
-void TReportPlotForm::print() {
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setPageLayout(pageLayout());
-    printer.setDocName(title());
-    printer.setCopyCount(1);
-    render(&printer);
+QString TReportPlotForm::print() {
+    return printOnDefaultPrinter(title(), pageLayout(), [this](QPagedPaintDevice* d) { render(d); });
 }
 
 }  // namespace varnek::reports

@@ -23,7 +23,8 @@ public:
     // One page: header with the values, the two pictures, footer with the logo.
     void render(QPagedPaintDevice* device);
     void preview();  // modal; the user prints or saves PDF
-    void print();
+    // Straight to the default printer; the reason when it could not print, else empty.
+    QString print();
 
 private:
     QWidget* owner_;

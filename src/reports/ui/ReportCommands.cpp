@@ -1,5 +1,6 @@
 #include "reports/ui/ReportCommands.h"
 
+#include "app/MessageBoxPrompter.h"
 #include "reports/PictureName.h"
 #include "reports/ReportFile.h"
 #include "reports/ui/Plotreportform.h"
@@ -24,6 +25,15 @@ bool savePanelPicture(QWidget* panel, const QString& path) {
     picture.fill(panel->palette().color(panel->backgroundRole()));
     panel->render(&picture, QPoint(), QRegion(QRect(QPoint(0, 0), size)), QWidget::DrawChildren);
     return picture.save(path, "BMP");
+}
+
+void warnIfNotPrinted(const QString& failure, QWidget* owner, Prompter* prompter) {
+    if (failure.isEmpty()) return;
+    if (prompter) {
+        prompter->warn(failure);
+        return;
+    }
+    MessageBoxPrompter(owner).warn(failure);
 }
 
 }  // namespace
@@ -60,7 +70,9 @@ std::optional<MailReportFiles> mailLeakageReport(const LeakageReportInput& input
 
 void previewTableReport(QWidget* owner, const LeakageReportInput& input) { TReportForm(owner, input).preview(); }
 
-void printTableReport(QWidget* owner, const LeakageReportInput& input) { TReportForm(owner, input).print(); }
+void printTableReport(QWidget* owner, const LeakageReportInput& input, Prompter* prompter) {
+    warnIfNotPrinted(TReportForm(owner, input).print(), owner, prompter);
+}
 
 bool saveMeasurementPictures(QWidget* totalPanel, QWidget* probePanel, const QString& directory) {
     const QDir dir(directory);
@@ -71,7 +83,9 @@ bool saveMeasurementPictures(QWidget* totalPanel, QWidget* probePanel, const QSt
 
 void previewMeasurementReport(const MeasurementReportInput& input) { TReportPlotForm(nullptr, input).preview(); }
 
-void printMeasurementReport(const MeasurementReportInput& input) { TReportPlotForm(nullptr, input).print(); }
+void printMeasurementReport(const MeasurementReportInput& input, Prompter* prompter) {
+    warnIfNotPrinted(TReportPlotForm(nullptr, input).print(), nullptr, prompter);
+}
 
 std::optional<QString> saveSurgeReport(QWidget* owner, const SurgeReportInput& input, Prompter& prompter) {
     const QString name =
@@ -82,6 +96,8 @@ std::optional<QString> saveSurgeReport(QWidget* owner, const SurgeReportInput& i
 
 void previewSurgeReport(QWidget* owner, const SurgeReportInput& input) { TFormSurgeReport(owner, input).preview(); }
 
-void printSurgeReport(QWidget* owner, const SurgeReportInput& input) { TFormSurgeReport(owner, input).print(); }
+void printSurgeReport(QWidget* owner, const SurgeReportInput& input, Prompter* prompter) {
+    warnIfNotPrinted(TFormSurgeReport(owner, input).print(), owner, prompter);
+}
 
 }  // namespace varnek::reports

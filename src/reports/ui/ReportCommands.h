@@ -31,8 +31,10 @@ std::optional<MailReportFiles> mailLeakageReport(const LeakageReportInput& input
                                                  Prompter& prompter);
 
 // "Preview" / "Print" of the leakage current window: the table report of the selected mode.
+// Every print goes straight to the default printer; when it cannot (no printer installed, the
+// printer refused the job) a warning says so, through `prompter` or else a message box on `owner`.
 void previewTableReport(QWidget* owner, const LeakageReportInput& input);
-void printTableReport(QWidget* owner, const LeakageReportInput& input);
+void printTableReport(QWidget* owner, const LeakageReportInput& input, Prompter* prompter = nullptr);
 
 // The oscillogram window's pictures of its two panels: "Total.bmp" from `totalPanel` and
 // "Probe.bmp" from `probePanel`, written into `directory`. False when one could not be written.
@@ -41,7 +43,7 @@ bool saveMeasurementPictures(QWidget* totalPanel, QWidget* probePanel, const QSt
 // "Preview" / "Print" of the oscillogram window: the measurement report. Call
 // saveMeasurementPictures first; the report reads both pictures from input.pictureDir.
 void previewMeasurementReport(const MeasurementReportInput& input);
-void printMeasurementReport(const MeasurementReportInput& input);
+void printMeasurementReport(const MeasurementReportInput& input, Prompter* prompter = nullptr);
 
 // The surge window's "&Save": asks for a file name (filter "HTML Files (*.html)"), appends ".html"
 // and writes the surge report. Returns the written path, or nothing (cancelled, or not created).
@@ -49,6 +51,6 @@ std::optional<QString> saveSurgeReport(QWidget* owner, const SurgeReportInput& i
 
 // The surge window's "&Preview" / "P&rint": the printed surge report.
 void previewSurgeReport(QWidget* owner, const SurgeReportInput& input);
-void printSurgeReport(QWidget* owner, const SurgeReportInput& input);
+void printSurgeReport(QWidget* owner, const SurgeReportInput& input, Prompter* prompter = nullptr);
 
 }  // namespace varnek::reports

@@ -1,14 +1,34 @@
 #include "reports/ui/ReportPreview.h"
 
+#include "app/MessageBoxPrompter.h"
+
 #include <QAction>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QPdfWriter>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QToolBar>
 
 namespace varnek::reports {
+
+QString printOnDefaultPrinter(const QString& docName, const QPageLayout& layout, const ReportRender& render) {
+    if (QPrinterInfo::availablePrinterNames().isEmpty())
+        return QStringLiteral("The report was not printed: no printer is installed.");
+    QPrinter printer(QPrinter::HighResolution);
+    if (!printer.isValid())
+        return QStringLiteral("The report was not printed: the default printer \"%1\" cannot be used.")
+            .arg(printer.printerName());
+    printer.setPageLayout(layout);
+    printer.setDocName(docName);
+    printer.setCopyCount(1);
+    render(&printer);
+    if (printer.printerState() == QPrinter::Error || printer.printerState() == QPrinter::Aborted)
+        return QStringLiteral("The report was not printed: the printer \"%1\" refused it.").arg(printer.printerName());
+    return {};
+}
 
 ReportPreview::ReportPreview(QWidget* owner, const QString& title, const QPageLayout& layout, Render render, Html html)
     : QPrintPreviewDialog(owner), title_(title), layout_(layout), render_(std::move(render)), html_(std::move(html)) {
@@ -34,30 +54,71 @@ ReportPreview::ReportPreview(QWidget* owner, const QString& title, const QPageLa
     }
 }
 
-bool ReportPreview::savePdf(const QString& path) {
-    QPdfWriter writer(path);
-    writer.setPageLayout(layout_);
-    writer.setTitle(title_);
-    writer.setResolution(600);
-    render_(&writer);
-    return QFile::exists(path);
+void ReportPreview::showEvent(QShowEvent* event) {
+    QPrintPreviewDialog::showEvent(event);
+    // The toolbar grows with the page count (the page field gets wider); the window widens with
+    // it so that no button of its end goes behind the overflow arrow.
+    if (auto* toolbar = findChild<QToolBar*>()) {
+        const int needed = toolbar->sizeHint().width() + (width() - toolbar->width());
+        if (needed > width()) resize(needed, height());
+    }
 }
 
-bool ReportPreview::saveHtml(const QString& path) {
+bool ReportPreview::savePdf(const QString& path, QString* error) {
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        if (error) *error = file.errorString();
+        return false;
+    }
+    {
+        QPdfWriter writer(&file);
+        writer.setPageLayout(layout_);
+        writer.setTitle(title_);
+        writer.setResolution(600);
+        render_(&writer);
+    }
+    file.close();
+    if (file.error() != QFileDevice::NoError) {
+        if (error) *error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+bool ReportPreview::saveHtml(const QString& path, QString* error) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        if (error) *error = file.errorString();
+        return false;
+    }
     const QByteArray bytes = html_ ? html_() : QByteArray();
-    return file.write(bytes) == bytes.size();
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+        if (error) *error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+QString ReportPreview::withSuffix(const QString& path, const QString& suffix) {
+    return QFileInfo(path).suffix().isEmpty() ? path + QLatin1Char('.') + suffix : path;
 }
 
 void ReportPreview::askPdf() {
-    const QString path = QFileDialog::getSaveFileName(this, tr("Save as PDF"), QString(), tr("PDF files (*.pdf)"));
-    if (!path.isEmpty()) savePdf(path);
+    QString path = QFileDialog::getSaveFileName(this, tr("Save as PDF"), QString(), tr("PDF files (*.pdf)"));
+    if (path.isEmpty()) return;
+    path = withSuffix(path, QStringLiteral("pdf"));
+    QString error;
+    if (!savePdf(path, &error)) warn(QStringLiteral("The report could not be saved as %1: %2").arg(path, error));
 }
 
 void ReportPreview::askHtml() {
-    const QString path = QFileDialog::getSaveFileName(this, tr("Save as HTML"), QString(), tr("HTML files (*.html *.htm)"));
-    if (!path.isEmpty()) saveHtml(path);
+    QString path = QFileDialog::getSaveFileName(this, tr("Save as HTML"), QString(), tr("HTML files (*.html *.htm)"));
+    if (path.isEmpty()) return;
+    path = withSuffix(path, QStringLiteral("html"));
+    QString error;
+    if (!saveHtml(path, &error)) warn(QStringLiteral("The report could not be saved as %1: %2").arg(path, error));
 }
+
+void ReportPreview::warn(const QString& text) { MessageBoxPrompter(this).warn(text); }
 
 }  // namespace varnek::reports

@@ -93,12 +93,8 @@ void TReportForm::preview() {
     dialog.exec();
 }
 
-void TReportForm::print() {
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setPageLayout(pageLayout());
-    printer.setDocName(title());
-    printer.setCopyCount(1);
-    render(&printer);
+QString TReportForm::print() {
+    return printOnDefaultPrinter(title(), pageLayout(), [this](QPagedPaintDevice* d) { render(d); });
 }
 
 QByteArray TReportForm::html() const {

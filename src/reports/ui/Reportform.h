@@ -27,8 +27,8 @@ public:
 
     // Modal preview, from which the user prints or saves PDF or HTML.
     void preview();
-    // Straight to the default printer.
-    void print();
+    // Straight to the default printer; the reason when it could not print, else empty.
+    QString print();
 
     // The report as one HTML page (the preview's "Save as HTML"), Windows-1252 bytes.
     QByteArray html() const;

@@ -90,12 +90,8 @@ void TFormSurgeReport::preview() {
     dialog.exec();
 }
 
-void TFormSurgeReport::print() {
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setPageLayout(pageLayout());
-    printer.setDocName(title());
-    printer.setCopyCount(1);
-    render(&printer);
+QString TFormSurgeReport::print() {
+    return printOnDefaultPrinter(title(), pageLayout(), [this](QPagedPaintDevice* d) { render(d); });
 }
 
 }  // namespace varnek::reports

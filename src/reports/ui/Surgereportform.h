@@ -23,7 +23,8 @@ public:
     // One print run; the surges are numbered from 1 on every run.
     void render(QPagedPaintDevice* device);
     void preview();  // modal; the user prints or saves PDF
-    void print();
+    // Straight to the default printer; the reason when it could not print, else empty.
+    QString print();
 
     int runningNumber() const { return runningNumber_; }
 

@@ -18,6 +18,7 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTableView>
 
@@ -101,6 +102,8 @@ void TFormRecv::buildControls() {
     StringGrid1->horizontalHeader()->setHighlightSections(false);
     StringGrid1->setCornerButtonEnabled(false);
     StringGrid1->setWordWrap(false);
+    // Tab leaves the grid for the note and the buttons, as everywhere else in the window.
+    StringGrid1->setTabKeyNavigation(false);
     // Four columns fit; the serial number and the receive number lie beyond the right edge.
     StringGrid1->setGeometry(16, top + 54, kGridWidth, 170);
     setHelpContext(StringGrid1, kGridHelpContext);
@@ -150,17 +153,27 @@ void TFormRecv::buildControls() {
             [this](int row) { StringGrid1->selectRow(row); });
     StringGrid1->selectRow(0);
 
+    setTabOrder(StringGrid1, txtNote);
+    setTabOrder(txtNote, btnRequest);
+    setTabOrder(btnRequest, btnSave);
+    setTabOrder(btnSave, btnClose);
+
     setFixedSize(kWindowWidth, top + 360);
 }
 
 void TFormRecv::btnRequestClick() {
     if (session_->isRunning()) return;
     setControlsEnabled(false);
+    refusingClose_ = true;
+    const auto restore = qScopeGuard([this] {
+        // Clicks, keys and close requests held back while the dialogue ran arrive now, at
+        // disabled controls and a window that refuses to close, and are dropped: a second
+        // request, or closing the window and losing the grid, must be a new decision of the user.
+        QCoreApplication::processEvents();
+        refusingClose_ = false;
+        setControlsEnabled(true);
+    });
     session_->request();
-    // Clicks and keys held back while the dialogue ran arrive now, at disabled controls, and are
-    // dropped: a second request must be a new decision of the user.
-    QCoreApplication::processEvents();
-    setControlsEnabled(true);
 }
 
 void TFormRecv::btnSaveClick() {
@@ -184,8 +197,8 @@ void TFormRecv::setControlsEnabled(bool enabled) {
 }
 
 void TFormRecv::closeEvent(QCloseEvent* event) {
-    // The link is in the middle of a wait: the window stays until the dialogue has ended.
-    if (session_->isRunning()) {
+    // The link is in the middle of a wait: the window stays, also once the dialogue has ended.
+    if (session_->isRunning() || refusingClose_) {
         event->ignore();
         return;
     }
@@ -193,7 +206,7 @@ void TFormRecv::closeEvent(QCloseEvent* event) {
 }
 
 void TFormRecv::reject() {
-    if (session_->isRunning()) return;
+    if (session_->isRunning() || refusingClose_) return;
     // Readings that were not saved are given up with the window.
     try {
         session_->close();

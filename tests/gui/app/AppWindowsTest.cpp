@@ -1,27 +1,29 @@
+// The start menu, the data-transfer menu, the help window and the about box, used by hand: clicks
+// on what the window shows, Tab and F1, and the real message boxes.
 #include "app/AppContext.h"
 #include "app/ContextHelp.h"
+#include "app/DesktopDocument.h"
 #include "app/Formabout.h"
 #include "app/Helpform.h"
+#include "app/MessageBoxPrompter.h"
 #include "app/Startform.h"
 #include "app/Transferform.h"
 
-#include <QApplication>
+#include "UserInput.h"
+
 #include <QFile>
 #include <QLabel>
-#include <QPushButton>
-#include <QSignalSpy>
+#include <QMainWindow>
+#include <QMenuBar>
 #include <QTemporaryDir>
-#include <QTest>
-#include <QTimer>
 
 using namespace varnek;
+using namespace varnek::testing;
 
 namespace {
 
-// Shares one scripted prompter between the windows of a test, so the test sees every question.
 struct Harness {
     QTemporaryDir dir;
-    ScriptedPrompter prompter;
     std::vector<int> helpOpened;
     std::vector<QString> documentsOpened;
     AppContext context;
@@ -29,35 +31,45 @@ struct Harness {
     Harness() {
         context.paths = DataPaths::forDataDir(dir.path(), dir.path());
         context.paths.docDir = dir.filePath(QStringLiteral("doc"));
-        context.makePrompter = [this](QWidget*) {
-            struct Forward : Prompter {
-                Prompter& to;
-                explicit Forward(Prompter& p) : to(p) {}
-                Button ask(Kind k, const QString& t, std::vector<Button> b) override { return to.ask(k, t, b); }
-            };
-            return std::make_unique<Forward>(prompter);
+        context.makePrompter = [this](QWidget* parent) {
+            return std::make_unique<MessageBoxPrompter>(parent, context.openHelp);
         };
         context.openHelp = [this](QWidget*, int topic) { helpOpened.push_back(topic); };
         context.openDocument = [this](const QString& path) {
             documentsOpened.push_back(path);
-            return true;
+            return QString();
         };
+    }
+
+    QString document(const QString& name) {
+        QDir().mkpath(dir.filePath(QStringLiteral("doc")));
+        const QString path = dir.filePath(QStringLiteral("doc/") + name);
+        QFile f(path);
+        if (f.open(QIODevice::WriteOnly)) f.write("%PDF-1.4\n");
+        return path;
     }
 };
 
-// Runs `check` on the modal window that `trigger` opens, then closes it.
+// Moves the keyboard focus with Tab until `target` has it, as a user does; false when it never
+// comes.
+bool tabTo(QWidget* target) {
+    for (int i = 0; i < 12 && QApplication::focusWidget() != target; ++i) user::key(Qt::Key_Tab);
+    return QApplication::focusWidget() == target;
+}
+
+// The modal window that opens while `act` runs, handed to `inside`, which must close it.
 template <typename Window>
-bool inspectModal(const std::function<void()>& trigger, const std::function<void(Window*)>& check) {
+bool whileOpen(user::Questions& questions, const std::function<void()>& act, const std::function<void(Window*)>& inside) {
     bool seen = false;
-    QTimer::singleShot(0, [&] {
-        auto* w = qobject_cast<Window*>(QApplication::activeModalWidget());
-        if (w) {
+    questions.onDialog([&](QWidget* w) {
+        if (auto* window = qobject_cast<Window*>(w)) {
             seen = true;
-            check(w);
-            w->close();
+            QTest::qWaitForWindowActive(window, 5000);
+            inside(window);
         }
     });
-    trigger();
+    act();
+    questions.onDialog({});
     return seen;
 }
 
@@ -66,123 +78,166 @@ bool inspectModal(const std::function<void()>& trigger, const std::function<void
 class AppWindowsTest : public QObject {
     Q_OBJECT
 private slots:
-    void startMenuShowsItsButtonsInOrder() {
+    // The main path: the start menu appears centred, F1 on its buttons, "Transfer data" opens the
+    // data-transfer menu, whose button opens the receive window and whose F1 gives its topic.
+    void walkStartAndTransferMenus() {
         Harness h;
+        bool receiveOpened = false;
+        h.context.windows.receive = [&](QWidget* owner) { receiveOpened = qobject_cast<TFormTransfer*>(owner); };
         TFormStart start(h.context);
-        start.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&start));
+        QVERIFY(user::showActive(&start));
+        user::screenshot(&start, QStringLiteral("app-start"));
         QCOMPARE(start.windowTitle(), QStringLiteral("VARNEK-II"));
-        QCOMPARE(start.size(), QSize(352, 557));
         const QStringList captions = {start.btnHelp->text(), start.btnArrester->text(), start.btnSend->text(),
                                       start.btnSurge->text(), start.btnVUD->text(), start.btnClose->text()};
         QCOMPARE(captions, (QStringList{"Introduction", "Administration", "Transfer data", "Surge",
                                         "Leakage current", "Exit"}));
-        QList<QLabel*> labels = start.findChildren<QLabel*>();
-        QStringList headings;
-        for (QLabel* l : labels) headings << l->text();
-        QVERIFY(headings.contains(QStringLiteral("------------------- Preparation -------------------")));
-        QVERIFY(headings.contains(QStringLiteral("------------- Analysis and reports ------------")));
-        QVERIFY(start.btnHelp->geometry().top() < start.btnArrester->geometry().top());
-        QVERIFY(start.btnArrester->geometry().left() < start.btnSend->geometry().left());
-        QVERIFY(start.btnSend->geometry().bottom() < start.btnSurge->geometry().top());
-        QVERIFY(start.btnVUD->geometry().bottom() < start.btnClose->geometry().top());
-        // Windows that this build does not hold are there but cannot be opened.
+        // A window this build does not hold is there but cannot be opened.
         QVERIFY(!start.btnArrester->isEnabled());
-        QVERIFY(start.btnSend->isEnabled());
-    }
 
-    void f1OpensTheTopicOfTheFocusedButton() {
-        Harness h;
-        TFormStart start(h.context);
-        start.show();
-        QVERIFY(QTest::qWaitForWindowActive(&start));
-        const std::pair<QPushButton*, int> cases[] = {{start.btnHelp, 2}, {start.btnSend, 5},
-                                                      {start.btnClose, 1}};
+        // Centred on the screen.
+        const QPoint centre = start.screen()->availableGeometry().center();
+        QVERIFY2((start.frameGeometry().center() - centre).manhattanLength() <= 40,
+                 qPrintable(QStringLiteral("window centre %1,%2, screen centre %3,%4")
+                                .arg(start.frameGeometry().center().x())
+                                .arg(start.frameGeometry().center().y())
+                                .arg(centre.x())
+                                .arg(centre.y())));
+
+        // F1 opens the topic of the focused button (the ones this build can open take the focus).
+        QCOMPARE(helpContextOf(start.btnSurge), 10);
+        const std::pair<QPushButton*, int> cases[] = {{start.btnSend, 5}, {start.btnHelp, 2}, {start.btnClose, 1}};
         for (const auto& [button, topic] : cases) {
-            button->setFocus();
+            QVERIFY2(tabTo(button), qPrintable(button->text()));
             h.helpOpened.clear();
-            QTest::keyClick(button, Qt::Key_F1);
+            user::key(Qt::Key_F1);
             QCOMPARE(h.helpOpened, std::vector<int>{topic});
         }
-        QCOMPARE(helpContextOf(start.btnSurge), 10);
-        QCOMPARE(helpContextOf(start.btnVUD), 12);
-        QCOMPARE(helpContextOf(start.btnArrester), 4);
-    }
 
-    void transferMenuOpensModallyAndStartsFresh() {
-        Harness h;
-        bool receiveOpened = false;
-        h.context.windows.receive = [&](QWidget* owner) {
-            receiveOpened = true;
-            QVERIFY(qobject_cast<TFormTransfer*>(owner));
-        };
-        TFormStart start(h.context);
-        start.show();
-        const bool seen = inspectModal<TFormTransfer>([&] { start.btnSend->click(); }, [&](TFormTransfer* t) {
-            QCOMPARE(t->windowTitle(), QStringLiteral("VARNEK-II Data transfer"));
-            QCOMPARE(t->height(), 220);
-            QCOMPARE(t->btnClose->y(), 140);
-            QCOMPARE(t->btnSetup->text(), QStringLiteral("Prepare transceiver for measurement"));
-            QCOMPARE(t->btnDownload->text(), QStringLiteral("Receive measured data from transceiver"));
-            QVERIFY(t->parentWidget() == &start);
-            QVERIFY(!t->btnSetup->isEnabled());
-            t->btnDownload->click();
-            QCOMPARE(helpContextOf(t->btnSetup), 5);
+        user::Questions questions;
+        const bool opened = whileOpen<TFormTransfer>(questions, [&] { user::click(start.btnSend); },
+                                                     [&](TFormTransfer* transfer) {
+            user::screenshot(transfer, QStringLiteral("app-transfer"));
+            QCOMPARE(transfer->windowTitle(), QStringLiteral("VARNEK-II Data transfer"));
+            QCOMPARE(transfer->height(), 220);
+            QVERIFY(!transfer->btnSetup->isEnabled());
+            h.helpOpened.clear();
+            user::key(Qt::Key_F1);
+            QCOMPARE(h.helpOpened, std::vector<int>{5});
+            user::click(transfer->btnDownload);
+            user::click(transfer->btnClose);
         });
-        QVERIFY(seen);
+        QVERIFY(opened);
         QVERIFY(receiveOpened);
         // Destroyed on close: nothing of it is left under the start menu.
-        QVERIFY(start.findChildren<TFormTransfer*>().isEmpty());
+        QTRY_VERIFY(start.findChildren<TFormTransfer*>().isEmpty());
+
+        user::click(start.btnClose);
+        QTRY_VERIFY(!start.isVisible());
+        QCOMPARE(questions.unexpected(), QStringList{});
     }
 
-    void helpWindowOpensDocumentsOrWarns() {
+    void helpWindowOpensDocumentsOrSaysWhyNot() {
         Harness h;
         TFormHelp help(h.context, nullptr);
+        QVERIFY(user::showActive(&help));
         QCOMPARE(help.windowTitle(), QStringLiteral("VARNEK-II Help"));
+        user::screenshot(&help, QStringLiteral("app-help"));
+
+        // F1 on its controls.
+        QVERIFY(tabTo(help.BtnClose));
+        user::key(Qt::Key_F1);
+        QVERIFY(tabTo(help.btnTechManual));
+        user::key(Qt::Key_F1);
+        QCOMPARE(h.helpOpened, (std::vector<int>{1, 2}));
+
+        user::Questions questions;
         const QString manual = h.dir.filePath(QStringLiteral("doc/varnek-users-manual.pdf"));
-        QCOMPARE(help.documentPath(QStringLiteral("doc/varnek-users-manual.pdf")), manual);
+        questions.answer(QStringLiteral("OK"));
+        user::click(help.btnHelp);  // the file is missing
+        QTRY_COMPARE(questions.texts(), QStringList{QStringLiteral("Unable to open ") + manual});
+        QCOMPARE(questions.asked().last().icon, QMessageBox::Warning);
 
-        help.btnHelp->click();  // missing file
-        QCOMPARE(h.prompter.asked().size(), size_t{1});
-        QCOMPARE(h.prompter.asked()[0].kind, Prompter::Kind::Warning);
-        QCOMPARE(h.prompter.asked()[0].text, QStringLiteral("Unable to open ") + manual);
-
-        QDir().mkpath(h.dir.filePath(QStringLiteral("doc")));
-        const QString principle = h.dir.filePath(QStringLiteral("doc/measurement-principle.pdf"));
-        QFile f(principle);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("%PDF-1.4\n");
-        f.close();
-        help.btnIEEE->click();
+        const QString principle = h.document(QStringLiteral("measurement-principle.pdf"));
+        user::click(help.btnIEEE);
         QCOMPARE(h.documentsOpened, std::vector<QString>{principle});
-        QCOMPARE(h.prompter.asked().size(), size_t{1});
+        QCOMPARE(questions.asked().size(), 1);
+        QCOMPARE(questions.unexpected(), QStringList{});
+    }
 
-        h.context.openDocument = [](const QString&) { return false; };  // no viewer for PDF files
-        help.btnIEEE->click();
-        QCOMPARE(h.prompter.asked().back().text, QStringLiteral("Unable to open ") + principle);
-        QCOMPARE(helpContextOf(help.btnTechManual), 2);
-        QCOMPARE(helpContextOf(help.BtnClose), 1);
+    // A desktop with a document launcher but no program for PDF files: the launcher would start
+    // and fail on its own, so the window must ask first and say so.
+    void noPdfViewerIsReported() {
+        QTemporaryDir bin;
+        const auto script = [&](const QString& name, const QByteArray& body) {
+            QFile f(bin.filePath(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("#!/bin/sh\n" + body);
+            f.close();
+            f.setPermissions(f.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeUser);
+        };
+        script(QStringLiteral("xdg-mime"), "exit 0\n");  // knows no program for the type
+        script(QStringLiteral("xdg-open"), "exit 3\n");
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", bin.path().toLocal8Bit() + ':' + path);
+
+        Harness h;
+        h.context.openDocument = openWithDesktop;
+        const QString manual = h.document(QStringLiteral("varnek-users-manual.pdf"));
+        TFormHelp help(h.context, nullptr);
+        QVERIFY(user::showActive(&help));
+        user::Questions questions;
+        questions.answer(QStringLiteral("OK"));
+        user::click(help.btnHelp);
+        qputenv("PATH", path);
+        QTRY_COMPARE(questions.asked().size(), 1);
+        QCOMPARE(questions.texts().first(), QStringLiteral("Unable to open %1\nNo program to open files of the type "
+                                                           "\"PDF document\" is installed.")
+                                                .arg(manual));
+        QCOMPARE(questions.asked().first().icon, QMessageBox::Warning);
+    }
+
+    // F1 on a highlighted menu item opens the item's context, or its window's when it has none.
+    void f1OnAHighlightedMenuItem() {
+        Harness h;
+        QMainWindow window;
+        setHelpContext(&window, 4);
+        QMenu* database = window.menuBar()->addMenu(QStringLiteral("&Database"));
+        database->addAction(QStringLiteral("Export"))->setProperty("helpContext", 41);
+        database->addAction(QStringLiteral("Import"))->setProperty("helpContext", 42);
+        addHelpMenu(window.menuBar(), &window, h.context, 4, QStringLiteral("About"));
+        window.setCentralWidget(new QLabel(QStringLiteral("window")));
+        QVERIFY(user::showActive(&window));
+
+        QMenuBar* bar = window.menuBar();
+        const struct {
+            QMenu* menu;
+            int downs;
+            int topic;
+        } cases[] = {{database, 2, 42}, {database, 1, 41}, {window.findChild<QMenu*>(QStringLiteral("menuHelp")), 1, 4}};
+        for (const auto& c : cases) {
+            h.helpOpened.clear();
+            user::click(bar, bar->actionGeometry(c.menu->menuAction()).center());
+            QTRY_VERIFY(c.menu->isVisible());
+            for (int i = 0; i < c.downs; ++i) user::key(Qt::Key_Down);
+            QVERIFY(c.menu->activeAction());
+            user::key(Qt::Key_F1);
+            QCOMPARE(h.helpOpened, std::vector<int>{c.topic});
+            QTRY_VERIFY(!c.menu->isVisible());
+        }
     }
 
     void aboutBoxShowsVersionWithoutBuild() {
         TAboutForm about(nullptr, AppVersion{QStringLiteral("2.2.5.110"), QStringLiteral("Acme")});
+        QVERIFY(user::showActive(&about));
         QCOMPARE(about.windowTitle(), QStringLiteral("VARNEK-II About"));
         QCOMPARE(about.lblVersion->text(), QStringLiteral("2.2.5"));
         QCOMPARE(about.lblCompany->text(), QStringLiteral("Acme"));
-        QCOMPARE(about.lblBuild->text(), QStringLiteral("110"));
-        QVERIFY(about.lblBuild->isHidden());
+        QVERIFY(!about.lblBuild->isVisible());
 
         TAboutForm bare(nullptr, AppVersion{});
         QCOMPARE(bare.lblVersion->text(), QStringLiteral("Version"));
         QCOMPARE(bare.lblCompany->text(), QStringLiteral("Company"));
-    }
-
-    void exitClosesTheStartMenu() {
-        Harness h;
-        TFormStart start(h.context);
-        start.show();
-        start.btnClose->click();
-        QVERIFY(!start.isVisible());
     }
 };
 

@@ -1,6 +1,8 @@
 #include "mail/MailWindow.h"
 #include "mail/Mailform.h"
 
+#include "UserInput.h"
+
 #include "app/AppContext.h"
 #include "app/ContextHelp.h"
 
@@ -16,7 +18,13 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSettings>
+#include <QScrollBar>
 #include <QTest>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace varnek;
 using namespace varnek::mail;
@@ -26,6 +34,27 @@ using varnek::test::SmtpSink;
 namespace {
 
 const QString kNoSettings = QStringLiteral("No registry found");
+
+// A port where nothing listens: bound, so no one else takes it, but never listening.
+class ClosedPortForWindow {
+public:
+    ClosedPortForWindow() {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        if (::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len) == 0)
+            port_ = ntohs(a.sin_port);
+    }
+    ~ClosedPortForWindow() { ::close(fd_); }
+    unsigned short port() const { return port_; }
+
+private:
+    int fd_ = -1;
+    unsigned short port_ = 0;
+};
 
 }  // namespace
 
@@ -191,6 +220,65 @@ private slots:
         QTest::mouseClick(w->btnConnect, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(w->btnConnect->isEnabled(), 20000);
         QCOMPARE(w->logLines(), QStringList{QStringLiteral("Refused: \"Host\" holds a line break")});
+    }
+
+    // "Mail Report" chosen again, for another reading: the open window comes back, now sending
+    // the new reading's report, and says which one.
+    void mailReportAgainRaisesTheOpenWindow() {
+        ReportFiles files;
+        QWidget owner;
+        QVERIFY(varnek::testing::user::showActive(&owner));
+        QPointer<TMailSetupForm> first =
+            openMailWindow(&owner, context_, files.dir.path(), QFileInfo(files.picture1Path()).fileName(),
+                           QFileInfo(files.picture2Path()).fileName());
+        QVERIFY(first);
+        QTRY_VERIFY(first->isActiveWindow());
+        const QLocale locale;
+        QCOMPARE(first->lblReading->text(),
+                 QStringLiteral("Sends the report of arrester 10510123, measured %1 %2")
+                     .arg(locale.toString(QDate(2004, 3, 17), QLocale::ShortFormat),
+                          locale.toString(QTime(14, 5, 9), QLocale::LongFormat)));
+        varnek::testing::user::click(first->txtHost);
+        varnek::testing::user::type(QStringLiteral("kept"));
+
+        const QString later1 = QStringLiteral("harm1_10510123_05-29-2025.bmp");
+        const QString later3 = QStringLiteral("harm3_10510123_05-29-2025.bmp");
+        TMailSetupForm* second = openMailWindow(&owner, context_, files.dir.path(), later1, later3);
+        QCOMPARE(second, first.data());
+        QCOMPARE(owner.findChildren<TMailSetupForm*>().size(), 1);
+        QVERIFY(second->isVisible());
+        QCOMPARE(second->attachmentFiles(), (QStringList{files.reportPath(), files.dir.filePath(later1),
+                                                         files.dir.filePath(later3)}));
+        QCOMPARE(second->lblReading->text(),
+                 QStringLiteral("Sends the report of arrester 10510123, measured %1 %2")
+                     .arg(locale.toString(QDate(2025, 5, 29), QLocale::ShortFormat),
+                          locale.toString(QTime(0, 0), QLocale::LongFormat)));
+        QCOMPARE(second->txtHost->text(), QStringLiteral("kept"));
+    }
+
+    // A refused connection says so in the log, and a line longer than the list scrolls sideways.
+    void walkRefusedConnection() {
+        ClosedPortForWindow closed;
+        QVERIFY(closed.port() != 0);
+        ReportFiles files;
+        auto w = window(files, closed.port());
+        QVERIFY(varnek::testing::user::showActive(w.get()));
+        varnek::testing::user::click(w->txtHost);
+        varnek::testing::user::type(QStringLiteral("127.0.0.1"));
+        varnek::testing::user::key(Qt::Key_F1);
+        QCOMPARE(help_.back(), 20);
+        varnek::testing::user::click(w->txtUserId);
+        varnek::testing::user::type(QStringLiteral("pc17"));
+        varnek::testing::user::click(w->btnConnect);
+        QTRY_VERIFY_WITH_TIMEOUT(w->btnConnect->isEnabled(), 20000);
+        const QStringList log = w->logLines();
+        QVERIFY2(log.last().endsWith(QStringLiteral("Connection refused")), qPrintable(log.join(QLatin1Char('|'))));
+        varnek::testing::user::screenshot(w.get(), QStringLiteral("mail-refused"));
+        // The whole line can be brought into view.
+        const QFontMetrics metrics(w->lstLog->font());
+        QVERIFY(metrics.horizontalAdvance(log.last()) > w->lstLog->viewport()->width());
+        QVERIFY(w->lstLog->horizontalScrollBar()->isVisible());
+        QVERIFY(w->lstLog->horizontalScrollBar()->maximum() > 0);
     }
 
     void closeHidesAndTheOwnerEndsTheWindow() {

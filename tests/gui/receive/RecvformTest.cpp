@@ -1,9 +1,11 @@
 #include "transceiver/ui/Recvform.h"
 
 #include "SimProcess.h"
+#include "UserInput.h"
 
 #include "app/AppContext.h"
 #include "app/ContextHelp.h"
+#include "app/MessageBoxPrompter.h"
 #include "app/ProgramSettings.h"
 #include "db/ArresterTable.h"
 #include "db/Database.h"
@@ -25,6 +27,7 @@
 #include <QTest>
 
 using namespace varnek;
+using namespace varnek::testing;
 
 namespace {
 
@@ -41,7 +44,7 @@ struct Harness {
             struct Forward : Prompter {
                 Prompter& to;
                 explicit Forward(Prompter& p) : to(p) {}
-                Button ask(Kind k, const QString& t, std::vector<Button> b) override { return to.ask(k, t, b); }
+                Button answer(const Question& q) override { return to.answer(q); }
             };
             return std::make_unique<Forward>(prompter);
         };
@@ -76,6 +79,8 @@ private slots:
     void noAdapterWarnsAndLeavesOneEmptyRow();
     void closingIsRefusedWhileTheDialogueRuns();
     void receivesFromTheSimulatorAndSavesWithTheNote();
+    void walkRequestWithCloseAskedMeanwhile();
+    void tabLeavesTheGrid();
 };
 
 void RecvformTest::captionsHintsAndHelp() {
@@ -230,6 +235,65 @@ void RecvformTest::receivesFromTheSimulatorAndSavesWithTheNote() {
     form.close();
     QCOMPARE(db->count(db::Table::Surge2Temp), 0);
     QCOMPARE(db->count(db::Table::LCDataTemp), 0);
+}
+
+// The main path by hand: "Request Data" with a transceiver that answers, Esc pressed while the
+// dialogue runs (the window must stay: closing would discard the grid), then "Close".
+void RecvformTest::walkRequestWithCloseAskedMeanwhile() {
+    Harness h;
+    h.context.makePrompter = [&h](QWidget* parent) { return std::make_unique<MessageBoxPrompter>(parent, h.context.openHelp); };
+    auto stream = std::make_unique<MemoryStream>();
+    bool askedToClose = false;
+    stream->setResponder([&](std::span<const std::uint8_t>) {
+        if (!askedToClose) {
+            askedToClose = true;
+            // The user presses Esc while the window waits for the transceiver; the input waits
+            // with it, as it does while the link waits for a frame.
+            if (user::realInput())
+                user::xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
+            else
+                user::key(Qt::Key_Escape);
+            QEventLoop wait;
+            QTimer::singleShot(300, &wait, &QEventLoop::quit);
+            wait.exec(QEventLoop::ExcludeUserInputEvents);
+        }
+        return std::vector<MemoryStream::Chunk>{{replyFrame(Bytes{'U'}, true), 0}};
+    });
+    TFormRecv form(h.context, nullptr, std::move(stream));
+    QVERIFY(user::showActive(&form));
+    user::screenshot(&form, QStringLiteral("receive-open"));
+    user::Questions questions;
+    QVERIFY(user::click(form.btnRequest));
+    QTRY_VERIFY(askedToClose);
+    QTRY_VERIFY(form.btnRequest->isEnabled());
+    user::settle();
+    QVERIFY2(form.isVisible(), "a close asked for during the download closed the window afterwards");
+    QVERIFY(form.StringGrid1->isVisible());
+    user::screenshot(&form, QStringLiteral("receive-after-request"));
+
+    user::click(form.btnClose);
+    QTRY_VERIFY(!form.isVisible());
+    QCOMPARE(questions.unexpected(), QStringList{});
+}
+
+void RecvformTest::tabLeavesTheGrid() {
+    Harness h;
+    TFormRecv form(h.context, nullptr, absentAdapter());
+    QVERIFY(user::showActive(&form));
+    QTableView* grid = form.StringGrid1;
+    user::click(grid->viewport(), grid->visualRect(grid->model()->index(0, 0)).center());
+    QCOMPARE(QApplication::focusWidget(), grid);
+    const QList<QWidget*> forward{form.txtNote, form.btnRequest, form.btnSave, form.btnClose};
+    for (QWidget* next : forward) {
+        user::key(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), next);
+    }
+    for (int i = forward.size() - 2; i >= 0; --i) {
+        user::key(Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), forward[i]);
+    }
+    user::key(Qt::Key_Backtab);
+    QCOMPARE(QApplication::focusWidget(), grid);
 }
 
 QTEST_MAIN(RecvformTest)

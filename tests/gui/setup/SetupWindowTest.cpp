@@ -36,15 +36,15 @@ struct TestPrompter : Prompter {
     QStringList asked;
     std::function<void(const QString&)> whileAsking;
 
-    Button ask(Kind, const QString& text, std::vector<Button> buttons) override {
-        asked << text;
-        if (whileAsking) whileAsking(text);
+    Button answer(const Question& q) override {
+        asked << q.text;
+        if (whileAsking) whileAsking(q.text);
         if (!answers.empty()) {
             const Button b = answers.front();
             answers.pop_front();
             return b;
         }
-        return buttons.front();
+        return q.buttons.front();
     }
 };
 
@@ -61,7 +61,7 @@ struct Harness {
             struct Forward : Prompter {
                 Prompter& to;
                 explicit Forward(Prompter& p) : to(p) {}
-                Button ask(Kind k, const QString& t, std::vector<Button> b) override { return to.ask(k, t, b); }
+                Button answer(const Question& q) override { return to.answer(q); }
             };
             return std::make_unique<Forward>(prompter);
         };
