@@ -128,10 +128,11 @@ ArchiveResult ExportOperation::run(const QString& archivePath, Prompter& prompte
         added = ArchiveWriter::write(archive, files, whole.part(0.5, 1));
     } catch (const ArchiveError&) {
         // A plain message, as the zip library's failures always were.
-        return tell(prompter, Outcome::Failed, Kind::Information, texts::kExportAddFailed);
+        return tell(prompter, Outcome::Failed, Kind::Plain, texts::kExportAddFailed);
     }
     whole.report(1);
-    ArchiveResult result = tell(prompter, Outcome::Done, Kind::Confirmation, texts::filesAdded(added));
+    // Success is news, not a question.
+    ArchiveResult result = tell(prompter, Outcome::Done, Kind::Information, texts::filesAdded(added));
     result.files = names;
     return result;
 }

@@ -36,6 +36,17 @@ const char* const kMeasurementDeletes[] = {
     "DELETE FROM TOTALLEAKAGE WHERE ARRESTER = ?1",
 };
 
+constexpr int kDeleteHelp = 44;
+
+// A question whose Yes destroys data: Enter and Esc answer No.
+Prompter::Options destroying(int helpTopic = 0) {
+    Prompter::Options options;
+    options.defaultButton = Button::No;
+    options.escapeButton = Button::No;
+    options.helpTopic = helpTopic;
+    return options;
+}
+
 }  // namespace
 
 Clock systemClock() {
@@ -90,7 +101,7 @@ SaveResult SensorRecordRules::save(const SensorInputs& in, PendingSensor& pendin
         else if (answer != Button::Change) return {SaveOutcome::Cancelled, {}};
     }
     if (pending.state() == PendingSensor::State::Editing &&
-        prompter.ask(Kind::Warning, texts::kResetWarning, {Button::Yes, Button::No}) != Button::Yes)
+        prompter.ask(Kind::Warning, texts::kResetWarning, {Button::Yes, Button::No}, destroying()) != Button::Yes)
         return {SaveOutcome::Declined, {}};
     if (!pending.isPending()) return {SaveOutcome::Unchanged, {}};
 
@@ -136,8 +147,8 @@ DeleteOutcome SensorRecordRules::remove(PendingSensor& pending, Prompter& prompt
     // over it, or a new record, must not take another sensor's measurements with it.
     if (!pending.stored()) return DeleteOutcome::NothingShown;
     const std::int64_t id = pending.stored()->id;
-    if (prompter.ask(Kind::Confirmation, texts::deleteQuestion(QString::number(id)), {Button::Yes, Button::No}) !=
-        Button::Yes)
+    if (prompter.ask(Kind::Confirmation, texts::deleteQuestion(QString::number(id)), {Button::Yes, Button::No},
+                     destroying(kDeleteHelp)) != Button::Yes)
         return DeleteOutcome::Declined;
     try {
         const auto writer = db_.lockForWriting(QStringLiteral("deleting a sensor"));

@@ -63,6 +63,7 @@ Prompter::Button MessageBoxPrompter::answer(const Question& question) {
     case Kind::Warning: box.setIcon(QMessageBox::Warning); break;
     case Kind::Error: box.setIcon(QMessageBox::Critical); break;
     case Kind::Confirmation: box.setIcon(QMessageBox::Question); break;
+    case Kind::Plain: box.setIcon(QMessageBox::NoIcon); break;
     }
     box.setText(question.text);
     std::map<QAbstractButton*, Button> chosen;

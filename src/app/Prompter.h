@@ -13,7 +13,8 @@ namespace varnek {
 // tests and the command line pass a scripted one.
 class Prompter {
 public:
-    enum class Kind { Information, Warning, Error, Confirmation };
+    // Plain: a message without an icon.
+    enum class Kind { Information, Warning, Error, Confirmation, Plain };
     enum class Button { None, Ok, Cancel, Yes, No, Abort, Retry, Ignore, Add, Change };
 
     // How a question behaves besides its text and buttons. The defaults give the usual box.

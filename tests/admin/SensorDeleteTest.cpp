@@ -74,6 +74,10 @@ TEST_F(SensorDeleteTest, RemovesTheSensorAndItsMeasurementsAndNothingElse) {
     EXPECT_EQ(prompter.asked()[0].text,
               QStringLiteral("Deleting: 10200001\nAre you sure? Deleting this record will remove all measurement data."));
     EXPECT_EQ(prompter.asked()[0].buttons, (std::vector<Button>{Button::Yes, Button::No}));
+    // Yes removes all measurements: Enter and Esc say No; F1 opens the Delete topic.
+    EXPECT_EQ(prompter.asked()[0].options.defaultButton, Button::No);
+    EXPECT_EQ(prompter.asked()[0].options.escapeButton, std::optional<Button>(Button::No));
+    EXPECT_EQ(prompter.asked()[0].options.helpTopic, 44);
     // The receive session's temporary rows are not the sensor's measurements.
     EXPECT_EQ(rowsOf(kGone), (std::vector<std::int64_t>{0, 0, 2, 0, 2, 0, 2, 0}));
     EXPECT_EQ(rowsOf(kKept), everything);

@@ -242,6 +242,9 @@ TEST_F(SensorSaveTest, ChangedSensorPathsThroughTheQuestions) {
         if (c.asked.size() > 1 && c.asked[1] == texts::kResetWarning) {
             EXPECT_EQ(prompter.asked()[1].kind, Kind::Warning);
             EXPECT_EQ(prompter.asked()[1].buttons, (std::vector<Button>{Button::Yes, Button::No}));
+            // Yes resets the sensor's history: Enter and Esc say No.
+            EXPECT_EQ(prompter.asked()[1].options.defaultButton, Button::No);
+            EXPECT_EQ(prompter.asked()[1].options.escapeButton, std::optional<Button>(Button::No));
         }
         EXPECT_EQ(pending.state(), c.after);
 

@@ -25,7 +25,7 @@ TEST_F(TransferTest, ExportWritesTheEightEntriesInOrderAndSaysSo) {
     ASSERT_TRUE(result.done()) << result.message.toStdString();
     ASSERT_EQ(prompter.asked().size(), 1u);
     EXPECT_EQ(prompter.asked()[0].text, QStringLiteral("8 files added to Zip file for export"));
-    EXPECT_EQ(prompter.asked()[0].kind, Kind::Confirmation);
+    EXPECT_EQ(prompter.asked()[0].kind, Kind::Information);
     EXPECT_EQ(prompter.asked()[0].buttons, std::vector<Button>{Button::Ok});
     EXPECT_EQ(ArchiveReader(archive).entryNames(),
               (QStringList{"lcdata.DB", "surge2.DB", "surge2last.DB", "arrester.DB", "TotalLeakage.DB", "lcdata.MB",
@@ -67,7 +67,7 @@ TEST_F(TransferTest, ExportFailuresNameTheTableAndWriteNoArchive) {
     const Case cases[] = {
         {"archive over a table", [] {}, lcdata, texts::exportOverTable(lcdata), Kind::Error},
         {"zip cannot be written", [] {}, noDir, QStringLiteral("Error in Add; Fatal DLL Exception in Main"),
-         Kind::Information},
+         Kind::Plain},
         {"not a table file",
          [&] {
              QFile f(surges);

@@ -28,6 +28,7 @@ QString kindName(Kind kind) {
     case Kind::Warning: return QStringLiteral("Warning");
     case Kind::Error: return QStringLiteral("Error");
     case Kind::Confirmation: return QStringLiteral("Confirmation");
+    case Kind::Plain: return QStringLiteral("Message");
     }
     return {};
 }

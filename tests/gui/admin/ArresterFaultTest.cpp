@@ -160,6 +160,71 @@ private slots:
         QVERIFY(chooseSensor(w.get(), "AB", "T1", "R"));
         QCOMPARE(w->ComboSerial->currentText(), QStringLiteral("5"));
     }
+
+    // The questions that destroy data say No to Enter and to Esc.
+    void destroyingQuestionsDefaultToNo() {
+        const char* answers[] = {"Enter", "Esc"};
+        for (const char* answer : answers) {
+            Harness h;
+            h.seed({sensor(10200001, "AB", "T1", "R")});
+            auto w = h.window();
+            QVERIFY(chooseSensor(w.get(), "AB", "T1", "R"));
+            {
+                user::Questions questions;
+                questions.answer(QString::fromLatin1(answer));
+                user::click(w->btnDelete);
+                QCOMPARE(questions.texts(), QStringList{texts::deleteQuestion(QStringLiteral("10200001"))});
+                QCOMPARE(questions.asked()[0].buttons, (QStringList{"Yes", "No"}));
+                QCOMPARE(questions.asked()[0].defaultButton, QStringLiteral("No"));
+            }
+            QVERIFY(h.stored(10200001));
+
+            typeInto(w->DBComboSystem, QStringLiteral("110"));
+            {
+                user::Questions questions;
+                questions.onDialog([](QWidget* dialog) {
+                    if (auto* question = qobject_cast<TFormAdd*>(dialog)) user::click(question->btnChange);
+                });
+                questions.answer(QString::fromLatin1(answer));
+                user::click(w->btnSave);
+                QCOMPARE(questions.texts(), QStringList{texts::kResetWarning});
+                QCOMPARE(questions.asked()[0].buttons, (QStringList{"Yes", "No"}));
+                QCOMPARE(questions.asked()[0].defaultButton, QStringLiteral("No"));
+            }
+            QCOMPARE(h.stored(10200001)->sysVoltage, 132.0);
+            QCOMPARE(w->DBComboSystem->currentText(), QStringLiteral("110"));
+        }
+    }
+
+    // Export tells its outcome: the count as information, the failure of the zip library as a
+    // plain message.
+    void exportMessagesCarryTheirIcons() {
+        Harness h;
+        h.seed({sensor(10200001, "AB", "T1", "R")});
+        auto w = h.window();
+        QTemporaryDir out;
+        struct Case {
+            QString archive;
+            QString text;
+            QMessageBox::Icon icon;
+        };
+        const Case cases[] = {
+            {out.filePath(QStringLiteral("export.zip")), QStringLiteral("8 files added to Zip file for export"),
+             QMessageBox::Information},
+            {out.filePath(QStringLiteral("missing/export.zip")), QStringLiteral("Error in Add; Fatal DLL Exception in Main"),
+             QMessageBox::NoIcon},
+        };
+        for (const Case& c : cases) {
+            w->databaseMenu().setArchiveChooser([&](QWidget*, bool) { return c.archive; });
+            user::Questions questions;
+            questions.answer(QStringLiteral("OK"));
+            QVERIFY(user::menu(w.get(), {"Database", "Export"}));
+            QVERIFY(QTest::qWaitFor([&] { return !questions.asked().isEmpty(); }, 5000));
+            QCOMPARE(questions.texts(), QStringList{c.text});
+            QCOMPARE(questions.asked()[0].icon, c.icon);
+            QCOMPARE(questions.asked()[0].buttons, QStringList{"OK"});
+        }
+    }
 };
 
 QTEST_MAIN(ArresterFaultTest)
