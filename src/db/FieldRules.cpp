@@ -1,10 +1,13 @@
 #include "db/FieldRules.h"
 
-#include "db/Statement.h"
+#include <QDate>
+#include <QTime>
 
 #include <sqlite3.h>
 
 #include <limits>
+#include <map>
+#include <vector>
 
 namespace varnek::db::FieldRules {
 
@@ -14,29 +17,40 @@ constexpr std::int64_t kLargestSerial = 99999999;
 constexpr int kNoteLength = 20;
 constexpr int kWaveformBytes = 400;
 
-// The kind a field's definition names right after the field's name.
-int declaredKind(Table table, int field) {
-    const QString columns = QString::fromLatin1(tableInfo(table).columns);
-    // Definitions are separated by commas outside parentheses (as fieldNames reads them).
-    int depth = 0, index = 0;
-    QString current;
-    for (const QChar c : columns + QLatin1Char(',')) {
-        if (c == QLatin1Char('(')) ++depth;
-        if (c == QLatin1Char(')')) --depth;
-        if (c == QLatin1Char(',') && depth == 0) {
-            if (index++ == field) {
-                const QString kind = current.simplified().section(QLatin1Char(' '), 1, 1).toUpper();
-                if (kind == QStringLiteral("INTEGER")) return SQLITE_INTEGER;
-                if (kind == QStringLiteral("REAL")) return SQLITE_FLOAT;
-                if (kind == QStringLiteral("BLOB")) return SQLITE_BLOB;
-                return SQLITE_TEXT;
+struct Field {
+    QString name;
+    int kind = SQLITE_NULL;  // as the definition names it right after the field's name
+};
+
+// The fields of every table, read once from their definitions (separated by commas outside
+// parentheses, as fieldNames reads them): the rules run for every value of an archive.
+const std::vector<Field>& fieldsOf(Table table) {
+    static const std::map<Table, std::vector<Field>> all = [] {
+        std::map<Table, std::vector<Field>> made;
+        for (const TableInfo& t : allTables()) {
+            const QString columns = QString::fromLatin1(t.columns);
+            int depth = 0;
+            QString current;
+            for (const QChar c : columns + QLatin1Char(',')) {
+                if (c == QLatin1Char('(')) ++depth;
+                if (c == QLatin1Char(')')) --depth;
+                if (c != QLatin1Char(',') || depth != 0) {
+                    current += c;
+                    continue;
+                }
+                const QString definition = current.simplified();
+                const QString kind = definition.section(QLatin1Char(' '), 1, 1).toUpper();
+                made[t.table].push_back({definition.section(QLatin1Char(' '), 0, 0),
+                                         kind == QStringLiteral("INTEGER") ? SQLITE_INTEGER
+                                         : kind == QStringLiteral("REAL")  ? SQLITE_FLOAT
+                                         : kind == QStringLiteral("BLOB")  ? SQLITE_BLOB
+                                                                           : SQLITE_TEXT});
+                current.clear();
             }
-            current.clear();
-        } else {
-            current += c;
         }
-    }
-    return SQLITE_NULL;
+        return made;
+    }();
+    return all.at(table);
 }
 
 QString kindWord(int kind) {
@@ -61,16 +75,34 @@ QString shown(sqlite3_value* value) {
     }
 }
 
+// "yyyy-MM-dd HH:mm:ss" of a real date and time: stored by the program in exactly this form;
+// anything else would sort and compare wrongly.
 bool isDateTime(const QString& text) {
-    // Stored by the program in exactly this form; anything else would sort and compare wrongly.
-    return text.size() == 19 && toDbText(fromDbText(text)) == text;
+    if (text.size() != 19) return false;
+    int numbers[6] = {};
+    int n = 0, digits = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        const QChar separator = i == 4 || i == 7 ? QLatin1Char('-') : i == 10 ? QLatin1Char(' ') : i == 13 || i == 16 ? QLatin1Char(':') : QChar();
+        if (!separator.isNull()) {
+            if (c != separator) return false;
+            ++n;
+            continue;
+        }
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
+        numbers[n] = numbers[n] * 10 + (c.unicode() - '0');
+        ++digits;
+    }
+    return digits == 14 && QDate(numbers[0], numbers[1], numbers[2]).isValid() && QTime(numbers[3], numbers[4], numbers[5]).isValid();
 }
 
 }  // namespace
 
 QString problem(Table table, int field, sqlite3_value* value) {
-    const QString name = fieldNames(table).value(field);
-    const int kind = declaredKind(table, field);
+    const std::vector<Field>& fields = fieldsOf(table);
+    if (field < 0 || field >= int(fields.size())) return QStringLiteral("field %1 of %2 does not exist").arg(field).arg(tableInfo(table).sqlName);
+    const QString& name = fields[std::size_t(field)].name;
+    const int kind = fields[std::size_t(field)].kind;
     const int type = sqlite3_value_type(value);
     const auto refuse = [&](const QString& why) { return QStringLiteral("%1 %2: %3").arg(name, shown(value), why); };
     const bool key = name == QStringLiteral("ID") || name == QStringLiteral("Arrester");
