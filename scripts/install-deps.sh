@@ -6,7 +6,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config git
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev qt6-charts-dev qt6-serialport-dev
   qt6-tools-dev qt6-tools-dev-tools qt6-documentation-tools qt6-svg-dev qt6-qpa-plugins
-  libsqlite3-dev libsodium-dev libzip-dev zipcmp zipmerge ziptool libvmime-dev
+  libsqlite3-dev libsodium-dev libzip-dev zlib1g-dev zipcmp zipmerge ziptool libvmime-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth socat python3-aiosmtpd poppler-utils fonts-liberation rsync
   clang libclang-rt-14-dev llvm

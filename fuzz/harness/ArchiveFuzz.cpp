@@ -12,7 +12,8 @@
 //             TotalLeakage.DB, lcdata.MB, arrester.PX, arrester.VAL in this order, separated by
 //             kArchiveEntrySeparator; a companion that is empty or missing is made from its table,
 //             so an archive can pass with any table contents
-//   rows:     repeated [table byte (modulo 5, archive order), one value per field (FuzzInput::anyValue)]
+//   rows:     repeated [table byte (modulo 5, archive order), one value per field (FuzzInput::anyValue)];
+//             rows that the tables or the field rules (db::FieldRules) refuse are left out
 
 #include "ArchiveFuzz.h"
 
@@ -31,6 +32,9 @@
 #include "app/Prompter.h"
 #include "db/Database.h"
 #include "db/DbError.h"
+#include "db/FieldRules.h"
+
+#include <sqlite3.h>
 
 #include <QDir>
 #include <QFile>
@@ -131,6 +135,22 @@ void writeRowEntries(FuzzInput& in, const QDir& work, const QDir& entries) {
                 insert.run();
             } catch (const db::DbError&) {
             }
+        }
+        // The tables take values of any kind; an import takes only what the program can store.
+        for (db::Table t : admin::archivedTables()) {
+            const QString name = QString::fromLatin1(db::tableInfo(t).sqlName);
+            std::vector<std::int64_t> refused;
+            db::Statement all = db->prepare(QStringLiteral("SELECT %1, rowid FROM %2").arg(db::fieldNames(t).join(QLatin1Char(',')), name));
+            const int fields = int(db::fieldNames(t).size());
+            while (all.step()) {
+                for (int i = 0; i < fields; ++i) {
+                    if (db::FieldRules::problem(t, i, sqlite3_column_value(all.handle(), i)).isEmpty()) continue;
+                    refused.push_back(all.integer(fields));
+                    break;
+                }
+            }
+            for (std::int64_t rowid : refused)
+                db->prepare(QStringLiteral("DELETE FROM %1 WHERE rowid = ?1").arg(name)).bind(1, rowid).run();
         }
     }
     for (db::Table t : admin::archivedTables())
@@ -255,7 +275,8 @@ int archive(const std::uint8_t* data, std::size_t size) {
         admin::ArchiveCheck::unpack(zipPath, unpacked.path(),
                                     everyPage ? admin::ArchiveCheck::Depth::EveryPage : admin::ArchiveCheck::Depth::Structure, {});
     trace("archive check: " + (problem.isEmpty() ? std::string("passed") : problem.toStdString()));
-    // What the program's own tables hold is an archive it must take back, whatever the values.
+    // What the program's own tables hold is an archive it must take back, whatever the values its
+    // field rules allow.
     if (rows && !(flags & 16)) FUZZ_CHECK_MSG(problem.isEmpty(), "an archive of the program's own tables was refused: " + problem.toStdString());
     if (!problem.isEmpty()) return 0;
     // Nothing but the eight entries is unpacked.

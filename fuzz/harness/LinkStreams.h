@@ -116,8 +116,10 @@ std::vector<Bytes> readThroughLink(const LinkInput& li, std::size_t outSize, int
 
     std::vector<Bytes> frames;
     constexpr std::uint8_t kUntouched = 0xA5;
-    // Each delivered frame takes at least one byte, each time-out at least one wait of a delay.
-    const std::size_t turns = li.line.size() + 4 * chunks.size() + 2;
+    // Each delivered frame takes at least one byte. A read's wait is counted from its start, so a
+    // chunk's silence (at most 12.75 s) ends at most four reads of 4 s, one more that began just
+    // before it, and one that ran out of time the moment the chunk came.
+    const std::size_t turns = li.line.size() + 6 * chunks.size() + 2;
     for (std::size_t turn = 0;; ++turn) {
         FUZZ_CHECK_MSG(turn <= turns, "the link keeps delivering frames from a finished line");
         if (turn > turns) break;

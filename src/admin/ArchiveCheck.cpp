@@ -4,10 +4,14 @@
 #include "admin/ArchiveEntries.h"
 #include "admin/ArchiveError.h"
 #include "admin/ArchiveReader.h"
+#include "admin/ArchiveTableCopy.h"
 #include "admin/ArchiveTableFile.h"
 #include "db/DbError.h"
 
 #include <QDir>
+#include <QFile>
+#include <QStorageInfo>
+#include <QTemporaryDir>
 
 #include <atomic>
 #include <chrono>
@@ -47,51 +51,112 @@ Located locate(const ArchiveReader& reader) {
     return found;
 }
 
+std::int64_t freeOnDisk(const QString& dir) { return QStorageInfo(dir).bytesAvailable(); }
+
+QString megabytes(std::int64_t bytes) { return QString::number(double(bytes) / double(1 << 20), 'f', 1) + QStringLiteral(" MB"); }
+
+// The files an unpack made in the target, removed unless it passes.
+class Written {
+public:
+    ~Written() {
+        if (kept_) return;
+        for (const QString& p : paths_) {
+            QFile::remove(p);
+            QFile::remove(p + QStringLiteral("-journal"));
+        }
+    }
+    void add(const QString& path) { paths_ << path; }
+    void keep() { kept_ = true; }
+
+private:
+    QStringList paths_;
+    bool kept_ = false;
+};
+
 }  // namespace
 
 QString ArchiveCheck::unpack(const QString& archivePath, const QString& targetDir, Depth depth,
-                            const ProgressSpan& progress) {
+                            const ProgressSpan& progress, const FreeSpace& freeSpace) {
     const QDir target(targetDir);
+    const FreeSpace freeBytes = freeSpace ? freeSpace : FreeSpace(freeOnDisk);
+    Written written;
     try {
         const ArchiveReader reader(archivePath);
         const Located located = locate(reader);
         if (!located.problem.isEmpty()) return located.problem;
+
+        // Each table is on disk twice at the end, as archived and as copied; the companions are
+        // read into memory. Refused before anything is written when that cannot fit.
+        std::uint64_t totalBytes = 0;
+        for (db::Table t : archivedTables()) totalBytes += reader.size(located.index.at(entryName(t)));
+        const std::int64_t needed = std::int64_t(std::min<std::uint64_t>(totalBytes, std::uint64_t(1) << 60)) * 2 + kSpaceMargin;
+        if (const std::int64_t available = freeBytes(targetDir); available < needed)
+            return QStringLiteral("The archive's tables need %1 of free space to be unpacked and checked; the disk of %2 has %3 free.")
+                .arg(megabytes(needed), targetDir, megabytes(available));
+        std::atomic<bool> stop{false};
+        const auto spaceProblem = [&freeBytes, &stop, targetDir]() -> QString {
+            if (stop.load()) return QStringLiteral("the unpack was stopped");
+            const std::int64_t available = freeBytes(targetDir);
+            if (available < kSpaceMargin)
+                return QStringLiteral("the disk of %1 has only %2 free").arg(targetDir, megabytes(available));
+            return {};
+        };
+        const EntryBounds tableBounds{true, spaceProblem};
+        const auto unpackFailure = [](const QString& name, const QString& reason) {
+            return QStringLiteral("%1 cannot be unpacked: %2.").arg(name, reason);
+        };
+
+        // The archived tables go to a folder of their own inside the target, removed however the
+        // check ends; only the copies made from them stay.
+        QTemporaryDir archived(target.filePath(QStringLiteral("archived-XXXXXX")));
+        if (!archived.isValid()) return QStringLiteral("%1 cannot be written (%2).").arg(targetDir, archived.errorString());
+        const QDir raw(archived.path());
 
         // The resistive table is most of the archive's bytes. It is unpacked on a thread of its
         // own, through a reader of its own, while the other tables are unpacked and checked here;
         // only this thread reports progress.
         const QString large = entryName(db::Table::LCData);
         const std::uint64_t largeSize = reader.size(located.index.at(large));
-        std::uint64_t totalBytes = 0;
-        for (db::Table t : archivedTables()) totalBytes += reader.size(located.index.at(entryName(t)));
         std::atomic<double> largeDone{0};
         std::uint64_t doneBytes = 0;
-        const ProgressSpan unpacking = progress.part(0, 0.5);
+        const ProgressSpan unpacking = progress.part(0, 0.4);
         const auto reportUnpacking = [&](std::uint64_t ownBytes) {
             if (totalBytes)
                 unpacking.report((double(ownBytes) + largeDone.load() * double(largeSize)) / double(totalBytes));
         };
         std::future<QString> largeUnpacked =
-            std::async(std::launch::async, [&archivePath, &largeDone, index = located.index.at(large),
-                                            path = target.filePath(large)] {
+            std::async(std::launch::async, [&archivePath, &largeDone, &tableBounds, index = located.index.at(large),
+                                            path = raw.filePath(large)] {
                 try {
-                    ArchiveReader(archivePath).extract(index, path, ProgressSpan([&](double f) { largeDone.store(f); }));
+                    ArchiveReader(archivePath)
+                        .extract(index, path, ProgressSpan([&](double f) { largeDone.store(f); }), tableBounds);
                     return QString();
                 } catch (const ArchiveError& e) {
                     return e.text();
                 }
             });
+        // Whatever way this returns, the thread is told to stop and waited for before the
+        // folder it writes into goes.
+        struct StopLarge {
+            std::atomic<bool>& stop;
+            std::future<QString>& future;
+            ~StopLarge() {
+                stop.store(true);
+                if (future.valid()) future.wait();
+            }
+        } stopLarge{stop, largeUnpacked};
 
         for (db::Table t : archivedTables()) {
             const QString name = entryName(t);
             if (name == large) continue;
             const std::int64_t index = located.index.at(name);
             try {
-                reader.extract(index, target.filePath(name), ProgressSpan([&](double f) {
+                reader.extract(index, raw.filePath(name), ProgressSpan([&](double f) {
                                    reportUnpacking(doneBytes + std::uint64_t(f * double(reader.size(index))));
-                               }));
+                               }),
+                               tableBounds);
             } catch (const ArchiveError& e) {
-                return QStringLiteral("%1 cannot be read from the archive (%2).").arg(name, e.text());
+                return unpackFailure(name, e.text());
             }
             doneBytes += reader.size(index);
         }
@@ -104,14 +169,14 @@ QString ArchiveCheck::unpack(const QString& archivePath, const QString& targetDi
             }
         }
 
-        // Every table of this program's schema, and at Depth::EveryPage sound throughout; the
+        // Every table of this program's fields, and at Depth::EveryPage sound throughout; the
         // large one last, once its thread is done.
-        const ProgressSpan checking = progress.part(0.5, 0.8);
+        const ProgressSpan checking = progress.part(0.4, 0.6);
         std::map<db::Table, std::unique_ptr<ArchiveTableFile>> files;
         const auto check = [&](db::Table t, const ProgressSpan& span) -> QString {
             const QString name = entryName(t);
             try {
-                auto file = std::make_unique<ArchiveTableFile>(target.filePath(name), t);
+                auto file = std::make_unique<ArchiveTableFile>(raw.filePath(name), t);
                 QString problem = file->schemaProblem();
                 if (problem.isEmpty() && depth == Depth::EveryPage) problem = file->integrityProblem(span);
                 if (!problem.isEmpty()) return QStringLiteral("%1 %2.").arg(name, problem);
@@ -130,8 +195,7 @@ QString ArchiveCheck::unpack(const QString& archivePath, const QString& targetDi
         while (largeUnpacked.wait_for(std::chrono::milliseconds(25)) != std::future_status::ready)
             reportUnpacking(doneBytes);
         const QString largeProblem = largeUnpacked.get();
-        if (!largeProblem.isEmpty())
-            return QStringLiteral("%1 cannot be read from the archive (%2).").arg(large, largeProblem);
+        if (!largeProblem.isEmpty()) return unpackFailure(large, largeProblem);
         if (const QString problem = check(db::Table::LCData, checking); !problem.isEmpty()) return problem;
 
         // The companions against the tables they came with.
@@ -140,12 +204,26 @@ QString ArchiveCheck::unpack(const QString& archivePath, const QString& targetDi
         const std::pair<QString, QByteArray> expected[] = {
             {kIndexCompanion, ArchiveCompanions::indexCompanion(arrester)},
             {kRulesCompanion, ArchiveCompanions::rulesCompanion(arrester)},
-            {kBlobCompanion, ArchiveCompanions::blobCompanion(lcdata, progress.part(0.8, 1))},
+            {kBlobCompanion, ArchiveCompanions::blobCompanion(lcdata, progress.part(0.6, 0.7))},
         };
         for (const auto& [name, text] : expected) {
             const QString problem = ArchiveCompanions::problem(name, companions.at(name), text);
             if (!problem.isEmpty()) return problem + QLatin1Char('.');
         }
+
+        // The rows, as data, into tables of our own making.
+        const ProgressSpan copying = progress.part(0.7, 1);
+        double at = 0;
+        for (db::Table t : archivedTables()) {
+            const QString name = entryName(t);
+            const double share = totalBytes ? double(reader.size(located.index.at(name))) / double(totalBytes) : 0.2;
+            written.add(target.filePath(name));
+            const QString problem = ArchiveTableCopy::copy(*files.at(t), target.filePath(name), copying.part(at, at + share));
+            at += share;
+            if (!problem.isEmpty()) return QStringLiteral("%1 %2.").arg(name, problem);
+            if (const QString space = spaceProblem(); !space.isEmpty()) return unpackFailure(name, space);
+        }
+        written.keep();
         return {};
     } catch (const ArchiveError& e) {
         return QStringLiteral("The file is not a readable zip archive (%1).").arg(e.text());

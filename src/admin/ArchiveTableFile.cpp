@@ -88,12 +88,15 @@ QString ArchiveTableFile::sqlName() const { return QString::fromLatin1(db::table
 QString ArchiveTableFile::schemaProblem() const {
     try {
         bool found = false;
-        Statement objects(db_, QStringLiteral("SELECT type, name, tbl_name FROM sqlite_schema"));
+        Statement objects(db_, QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_schema"));
         while (objects.step()) {
             const QString type = objects.text(0);
             const QString name = objects.text(1);
             const bool ours = objects.text(2).compare(sqlName(), Qt::CaseInsensitive) == 0;
             if (type == QStringLiteral("table") && ours) {
+                // A virtual table reads its rows through code of the file's choosing.
+                if (!objects.text(3).simplified().startsWith(QStringLiteral("CREATE TABLE"), Qt::CaseInsensitive))
+                    return QStringLiteral("holds %1 as a virtual table").arg(sqlName());
                 found = true;
             } else if (!(type == QStringLiteral("index") && ours)) {
                 return QStringLiteral("holds %1 %2 besides table %3").arg(type, name, sqlName());
@@ -103,15 +106,21 @@ QString ArchiveTableFile::schemaProblem() const {
 
         const QStringList expected = db::fieldNames(table_);
         QStringList fields;
-        Statement info(db_, QStringLiteral("SELECT name FROM pragma_table_info(?1)"));
+        // Computed fields too, which table_info leaves out.
+        Statement info(db_, QStringLiteral("SELECT name, hidden FROM pragma_table_xinfo(?1)"));
         info.bind(1, sqlName());
-        while (info.step()) fields << info.text(0);
+        QString computed;
+        while (info.step()) {
+            fields << info.text(0);
+            if (info.integer(1) != 0 && computed.isEmpty()) computed = info.text(0);
+        }
         bool same = fields.size() == expected.size();
         for (qsizetype i = 0; same && i < fields.size(); ++i)
             same = fields[i].compare(expected[i], Qt::CaseInsensitive) == 0;
         if (!same)
             return QStringLiteral("has the fields %1 instead of %2")
                 .arg(fields.join(QLatin1Char(',')), expected.join(QLatin1Char(',')));
+        if (!computed.isEmpty()) return QStringLiteral("computes its field %1 instead of storing it").arg(computed);
         return {};
     } catch (const DbError& e) {
         return QStringLiteral("is not a readable table file (%1)").arg(e.text());

@@ -33,10 +33,13 @@ public:
     ArchiveTableFile& operator=(const ArchiveTableFile&) = delete;
 
     const QString& path() const { return path_; }
+    db::Table table() const { return table_; }
     sqlite3* handle() const { return db_; }
 
-    // Why the file is not the table of this program (not SQLite, the table missing, other fields
-    // or field order, views or triggers beside it); empty when it is. Throws nothing.
+    // Why the file cannot be read as the rows of the table of this program (not SQLite, the table
+    // missing or virtual, other fields or field order, computed fields, views or triggers beside
+    // it); empty when it can. Its rules, indexes and table options are no reason: they are not
+    // taken over (ArchiveTableCopy). Throws nothing.
     QString schemaProblem() const;
     // Why the file is not readable throughout (the engine's quick check); empty when it is.
     QString integrityProblem(const ProgressSpan& progress) const;

@@ -18,8 +18,9 @@ namespace varnek::admin {
 // replaced by those of an export archive, the replaced files kept as dated ".BAK" backups.
 //
 // After "Overwrite existing database?" the whole archive is unpacked into a temporary directory
-// inside the database directory and checked (ArchiveCheck); a refused archive leaves every local
-// file as it was. Only then are the local tables moved to their backup names and the unpacked
+// inside the database directory and checked, and the rows of its tables are taken into new table
+// files of our own schema (ArchiveCheck); a refused archive leaves every local file as it was.
+// The archive's own schema never reaches the database. Only then are the local tables moved to their backup names and the unpacked
 // ones renamed into place. When that fails half way, the backups are put back, so the directory
 // never holds a half-replaced database; when the process dies half way, the record the swap
 // leaves (db::TableFileSwap) makes the next opening of the database put them back. The companions

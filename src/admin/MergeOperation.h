@@ -20,8 +20,8 @@ namespace varnek::admin {
 // not touched.
 //
 // After "Merge with existing database?" the whole archive is unpacked into a temporary directory
-// inside the database directory and checked (ArchiveCheck). Its three measurement tables are
-// renamed to IMPORT_lcdata.DB, IMPORT_surge2.DB and IMPORT_TotalLeakage.DB beside the local
+// inside the database directory and checked, its rows taken into table files of our own schema
+// (ArchiveCheck). Those of the three measurement tables are renamed to IMPORT_lcdata.DB, IMPORT_surge2.DB and IMPORT_TotalLeakage.DB beside the local
 // tables (an older IMPORT_ file left there is replaced) and the three inserts run in one
 // transaction (MergeInserts): a failing insert leaves every table as it was. The IMPORT_ files
 // and the unpacked files are removed however the merge ends. The connection the window holds may

@@ -1,6 +1,7 @@
 #include "db/Database.h"
 
 #include "db/DbError.h"
+#include "db/TableFile.h"
 #include "db/TableFileSwap.h"
 
 #include <QDir>
@@ -163,6 +164,8 @@ QString Database::filePath(Table table) const {
 void Database::exec(const QString& sql) const { execRaw(db_, sql); }
 
 void Database::createSchema() const {
+    // Every file is looked at before anything is written: a file of another program, or a table
+    // of another shape, is refused as it is, never added to.
     for (const TableInfo& t : allTables()) {
         const QString schema = QString::fromLatin1(t.schemaName);
         if (t.table != Table::Arrester) {
@@ -170,11 +173,14 @@ void Database::createSchema() const {
             attach.bind(1, filePath(t.table));
             attach.run();
         }
+        const QString problem = TableFile::foreignProblem(db_, schema, t.table);
+        if (!problem.isEmpty())
+            throw DbError(QStringLiteral("%1 is not a table file of this program: %2.").arg(filePath(t.table), problem));
+    }
+    for (const TableInfo& t : allTables()) {
+        const QString schema = QString::fromLatin1(t.schemaName);
         execRaw(db_, QStringLiteral("PRAGMA %1.journal_mode=DELETE").arg(schema));
-        execRaw(db_, QStringLiteral("CREATE TABLE IF NOT EXISTS %1.%2 (%3)")
-                         .arg(schema, QString::fromLatin1(t.sqlName), QString::fromLatin1(t.columns)));
-        const QString indexes = QString::fromLatin1(t.indexes);
-        if (!indexes.isEmpty()) execRaw(db_, QString(indexes).replace(QStringLiteral("{s}"), schema));
+        TableFile::create(db_, schema, t.table);
     }
 }
 

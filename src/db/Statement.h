@@ -56,6 +56,8 @@ public:
     QByteArray blob(int column) const;
     QDateTime dateTime(int column) const;
     QVariant value(int column) const;
+    // The engine's statement, for what the calls above do not reach (a column's value as it is).
+    sqlite3_stmt* handle() const { return stmt_; }
 
     bool isNull(const QString& name) const { return isNull(require(name)); }
     std::int64_t integer(const QString& name) const { return integer(require(name)); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 
 namespace varnek {
@@ -22,6 +23,12 @@ public:
     virtual bool waitForData(int timeoutMs) = 0;
     // The queued bytes, at most `maxCount`; never waits.
     virtual int read(std::uint8_t* buffer, int maxCount) = 0;
+    // A clock in milliseconds that only moves forward, by which the link measures its waits:
+    // the steady clock of the machine, or the simulated time of a stream that simulates it.
+    virtual std::int64_t clockMs() const {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    }
 };
 
 }  // namespace varnek

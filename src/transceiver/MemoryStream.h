@@ -66,6 +66,8 @@ public:
     bool write(const std::uint8_t* data, int count) override;
     bool waitForData(int timeoutMs) override;
     int read(std::uint8_t* buffer, int maxCount) override;
+    // The simulated time spent waiting so far.
+    std::int64_t clockMs() const override { return log_->elapsedMs; }
 
 private:
     std::shared_ptr<Log> log_;

@@ -75,6 +75,11 @@ ReceiveOutcome ReceiveDialogue::converse() {
         const char letter = static_cast<char>(record_[0]);
         // The record data D[0]... : after the letter, before the ETX.
         const QByteArrayView data(record_.data() + 1, std::max(count - 2, 0));
+        if (const QString reason = overrun(letter); !reason.isEmpty()) {
+            parts_.link.Close();
+            parts_.prompter.warn(receive::kNoTransceiver + QLatin1Char('\n') + reason);
+            return ReceiveOutcome::Overrun;
+        }
 
         switch (letter) {
         case 'K':
@@ -90,10 +95,12 @@ ReceiveOutcome ReceiveDialogue::converse() {
             // The link stays open; the window's close (or the next request) deals with it.
             return ReceiveOutcome::Finished;
         case '?':
+            ++rowBlocks_;
             blockCount_ = 0;
             if (intact) handleSurgeBlock(data.first(std::max<qsizetype>(data.size() - kFrameCrcBytes, 0)));
             break;
         case '+':
+            ++rowBlocks_;
             ++blockCount_;
             if (intact) handleSurgeBlock(data.first(std::max<qsizetype>(data.size() - kFrameCrcBytes, 0)));
             break;
@@ -110,6 +117,20 @@ ReceiveOutcome ReceiveDialogue::converse() {
             break;
         }
     }
+}
+
+QString ReceiveDialogue::overrun(char letter) {
+    if (++framesRead_ > kMaxFrames)
+        return QStringLiteral("The transceiver sent more than %1 frames, more than a setup list of %2 sensors gives.")
+            .arg(kMaxFrames)
+            .arg(kMaxSensors);
+    const bool sensorData = letter == 'K' || letter == 'F' || letter == '?' || letter == '+';
+    if (sensorData && parts_.grid.currentGridRow() > kMaxSensors)
+        return QStringLiteral("The transceiver sent more sensors than a setup list holds (%1).").arg(kMaxSensors);
+    if ((letter == '+' && blockCount_ + 1 > kSurgeBlockLimit) || ((letter == '?' || letter == '+') && rowBlocks_ + 1 > kMaxSurgeBlocksPerSensor))
+        return QStringLiteral("The transceiver sent more surge blocks of one sensor than its counter keeps (%1).")
+            .arg(kMaxSurgeBlocksPerSensor);
+    return {};
 }
 
 bool ReceiveDialogue::answer(char letter) { return parts_.link.Write(shortCommand(letter)) == LinkOk; }
@@ -196,6 +217,7 @@ void ReceiveDialogue::handleSurgeBlock(QByteArrayView data) {
     if (result.hadSurges && !block.serial) word = receive::kError;
     parts_.grid.setCell(r, Column::Surge, word);
     parts_.grid.advanceRow();
+    rowBlocks_ = 0;
     rowSerial_.reset();
     rowHasResistive_ = rowHasTotal_ = false;
 }

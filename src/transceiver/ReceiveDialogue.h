@@ -16,12 +16,18 @@
 // gets no answer: the transceiver then falls silent and the 4 s wait ends the dialogue. Replies
 // with any other letter are skipped.
 //
+// A transceiver holds at most one setup list of sensors, and of each sensor at most the surge
+// blocks its counter keeps. A dialogue that goes past that (more sensors, more blocks, or more
+// frames in all than such a list can give, also of letters that are skipped) is not a
+// transceiver's; it ends as a transceiver that falls silent does.
+//
 // K and F record data (see evaluation/ReadingRecord.h): D[0..8] the serial number as digits
 // ended by a 0 byte, D[9] the status; status 0 is evaluated, 1..8 are sensor conditions.
 
 #include "app/Prompter.h"
 #include "db/Database.h"
 #include "transceiver/ReceiveGridModel.h"
+#include "transceiver/SurgeBlock.h"
 #include "transceiver/SurgeDownload.h"
 #include "transceiver/UsbFtdi.h"
 
@@ -39,6 +45,7 @@ enum class ReceiveOutcome {
     NoTransceiver,          // a command could not be written
     Silent,                 // no reply frame within the wait
     CommandTransferFailed,  // the G reply was damaged
+    Overrun,                // the transceiver sent more than it can hold; it was shown
     Failed,                 // an engine error or the like ended the dialogue; it was shown
 };
 
@@ -67,6 +74,12 @@ public:
     static constexpr int kProgressStep = 5;
     // Lets the transceiver settle after a total reading before it is asked for the surges.
     static constexpr int kPauseAfterTotalMs = 15;
+    // What a transceiver can send in one dialogue: the sensors of a full setup list, per sensor a
+    // first and 64 further surge blocks, and in all per sensor K, F and its blocks twice over (for
+    // repeats and stray frames on a disturbed line), with G and U.
+    static constexpr int kMaxSensors = 30;
+    static constexpr int kMaxSurgeBlocksPerSensor = 1 + kSurgeBlockLimit;
+    static constexpr int kMaxFrames = 2 * kMaxSensors * (2 + kMaxSurgeBlocksPerSensor) + 4;
 
     explicit ReceiveDialogue(ReceiveDialogueParts parts);
 
@@ -87,11 +100,16 @@ private:
     void stepProgress();
     void setProgress(int value);
     ReceiveOutcome endNoTransceiver();
+    // Why the frame with `letter` is more than a transceiver can send; empty when it is not.
+    QString overrun(char letter);
 
     ReceiveDialogueParts parts_;
     SurgeDownload surges_;
     std::array<std::uint8_t, 512> record_{};
     int blockCount_ = 0;
+    int framesRead_ = 0;
+    // Surge blocks of the current row, the first ones included.
+    int rowBlocks_ = 0;
     // The serial number of the current row's K record; nothing when it had none that is a number.
     std::optional<std::int64_t> rowSerial_;
     // Whether the current row already had a K or an F record. A second one in the same row (the

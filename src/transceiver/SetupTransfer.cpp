@@ -27,16 +27,23 @@ SendResult SetupTransfer::send(const QStringList& entryTexts) {
     return transfer(entryTexts);
 }
 
-SendResult SetupTransfer::giveUp(bool warnFirst) {
-    if (warnFirst) prompter_.warn(kNoTransceiver);
+SendResult SetupTransfer::giveUp(bool warnFirst, const QString& reason) {
+    const QString text = reason.isEmpty() ? kNoTransceiver : kNoTransceiver + QLatin1Char('\n') + reason;
+    if (warnFirst) prompter_.warn(text);
     link_.Close();
-    if (!warnFirst) prompter_.warn(kNoTransceiver);
+    if (!warnFirst) prompter_.warn(text);
     return SendResult::NoTransceiver;
 }
 
-bool SetupTransfer::awaitReply(char letter, bool stepOnBusy) {
+bool SetupTransfer::awaitReply(char letter, bool stepOnBusy, QString& reason) {
     std::array<std::uint8_t, 256> reply{};
-    for (;;) {
+    for (int others = 0;; ++others) {
+        if (others > kMaxOtherReplies) {
+            reason = QStringLiteral("The transceiver sent more than %1 other replies instead of '%2'.")
+                         .arg(kMaxOtherReplies)
+                         .arg(QLatin1Char(letter));
+            return false;
+        }
         int count = 0;
         if (link_.ReadMarkedReply(reply.data(), count) != LinkOk) return false;
         if (count < 2) continue;
@@ -54,7 +61,8 @@ SendResult SetupTransfer::transfer(const QStringList& entries) {
     // Whether the adapter opened shows in the first write.
     link_.Open();
     if (link_.Write(shortCommand('R')) != LinkOk) return giveUp(false);
-    if (!awaitReply('r', true)) return giveUp(true);
+    QString reason;
+    if (!awaitReply('r', true, reason)) return giveUp(true, reason);
 
     for (;;) {
         progress_.stepIt();
@@ -72,7 +80,7 @@ SendResult SetupTransfer::transfer(const QStringList& entries) {
         // The list holds only texts built by setupEntryText, which always give a body.
         const std::optional<Bytes> body = setupEntryBody(entries.at(position));
         if (!body || link_.Write(escapedMessage('A', *body)) != LinkOk) return giveUp(false);
-        if (!awaitReply('p', false)) return giveUp(true);
+        if (!awaitReply('p', false, reason)) return giveUp(true, reason);
         state_.setEntryPosition(position + 1);
         if (acknowledged) acknowledged(position, entries.at(position));
     }

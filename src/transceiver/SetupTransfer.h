@@ -10,7 +10,9 @@
 //
 // The replies are marked replies: they may also start with STX or end with ETX, carry no
 // checksum, and their letter is byte 1. Letters not expected at that point are ignored. Every
-// reply is waited for at most as long as the link waits for a marked reply (10 s).
+// reply is waited for at most as long as the link waits for a marked reply (10 s), and at most
+// kMaxOtherReplies replies of other letters (busy ones included) are taken while one letter is
+// awaited: a peer that never stops sending them is not a transceiver that will get ready.
 //
 // The entry position lives in SetupTransferState: an entry the transceiver did not acknowledge
 // is the first one sent by the next transfer.
@@ -38,6 +40,8 @@ enum class SendResult {
 
 class SetupTransfer {
 public:
+    static constexpr int kMaxOtherReplies = 1000;
+
     SetupTransfer(USB_ftdi& link, Prompter& prompter, SetupTransferState& state, SetupProgress& progress);
 
     // After the transceiver accepted the entry at `index` of the list.
@@ -51,10 +55,12 @@ public:
     SendResult transfer(const QStringList& entryTexts);
 
 private:
-    SendResult giveUp(bool warnFirst);
+    // `reason`, when there is one, goes on a line below the message.
+    SendResult giveUp(bool warnFirst, const QString& reason = {});
     // Reads marked replies until one carries `letter`; a busy reply moves the bar when
-    // `stepOnBusy`. False when the transceiver fell silent.
-    bool awaitReply(char letter, bool stepOnBusy);
+    // `stepOnBusy`. False when the transceiver fell silent or sent too many other replies; the
+    // reason is then in `reason` for the second case.
+    bool awaitReply(char letter, bool stepOnBusy, QString& reason);
 
     USB_ftdi& link_;
     Prompter& prompter_;

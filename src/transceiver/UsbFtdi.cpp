@@ -55,6 +55,7 @@ int USB_ftdi::ReadEscapedFrame(std::uint8_t* out, int& outCount) {
 int USB_ftdi::readFrame(int waitMs, const ScanChunk& scan, std::uint8_t* out, int& outCount) {
     FrameBuffer frame;
     std::array<std::uint8_t, LinkBufferSize> chunk;
+    const std::int64_t deadline = stream_->clockMs() + waitMs;
     for (;;) {
         int count = 0;
         if (pendingCount_ > 0) {
@@ -63,7 +64,10 @@ int USB_ftdi::readFrame(int waitMs, const ScanChunk& scan, std::uint8_t* out, in
             std::copy_n(pending_.begin(), count, chunk.begin());
             pendingCount_ = 0;
         } else {
-            if (!stream_->waitForData(waitMs)) return LinkTimeout;
+            // The time left of this read's wait, not a fresh wait per chunk: bytes that keep
+            // coming without completing a frame do not keep the read going.
+            const std::int64_t left = deadline - stream_->clockMs();
+            if (left <= 0 || !stream_->waitForData(static_cast<int>(left))) return LinkTimeout;
             // More than a chunk may be queued; the rest stays queued for the next turn.
             count = stream_->read(chunk.data(), LinkBufferSize);
             if (count <= 0) continue;

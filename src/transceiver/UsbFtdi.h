@@ -24,8 +24,9 @@ namespace varnek {
 
 enum LinkResult { LinkOk = 0, LinkWriteFailed = 2, LinkTimeout = 3 };
 
-// How long a read waits for each chunk. The wait starts again for every chunk, so a frame that
-// trickles in may take longer in all. Tests shorten them; the sessions keep these.
+// How long a read waits for its frame, from the moment it starts: the frame must be complete
+// within it however its bytes arrive, so a line that trickles or floods bytes without ever
+// completing a frame cannot hold the session. Tests shorten them; the sessions keep these.
 struct LinkWaits {
     int markedReplyMs = 10000;
     int escapedFrameMs = 4000;
@@ -51,10 +52,10 @@ public:
         return Write(bytes.data(), static_cast<int>(bytes.size()));
     }
     // The next marked reply into `out` (room for 256 bytes): LinkOk, or LinkTimeout with `out`
-    // and `outCount` untouched.
+    // and `outCount` untouched when none was complete within the wait.
     int ReadMarkedReply(std::uint8_t* out, int& outCount);
     // The next reply frame, unescaped and with its ETX, into `out` (room for 512 bytes): LinkOk,
-    // or LinkTimeout with `out` and `outCount` untouched.
+    // or LinkTimeout with `out` and `outCount` untouched when none was complete within the wait.
     int ReadEscapedFrame(std::uint8_t* out, int& outCount);
 
     bool isOpen() const { return open_; }

@@ -7,6 +7,14 @@
 #include "transceiver/ReceiveTexts.h"
 
 #include <QTemporaryDir>
+#include <QTimer>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
 
 #include <gmock/gmock.h>
 
@@ -202,6 +210,73 @@ TEST_F(ReceiveSim, LineNoiseSplitFramesAndStrayLettersChangeNothing) {
     EXPECT_EQ(s.cells(1), cellsOf({"AB__T1__S__", "OK", "OK", "OK", "10500002", "2"}));
     EXPECT_EQ(s.database.count(db::Table::Surge2Temp), 11);
     EXPECT_TRUE(protocolKept());
+}
+
+// Ends the test program when a dialogue has not ended after `seconds`: a peer that never stops
+// would otherwise keep the test waiting for ever.
+class Watchdog {
+public:
+    explicit Watchdog(int seconds)
+        : thread_([this, seconds] {
+              std::unique_lock lock(mutex_);
+              if (!ended_.wait_for(lock, std::chrono::seconds(seconds), [this] { return done_; })) {
+                  std::fprintf(stderr, "the dialogue did not end within %d s\n", seconds);
+                  std::_Exit(1);
+              }
+          }) {}
+    ~Watchdog() {
+        {
+            std::lock_guard lock(mutex_);
+            done_ = true;
+        }
+        ended_.notify_all();
+        thread_.join();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable ended_;
+    bool done_ = false;
+    std::thread thread_;
+};
+
+// Transceivers that never stop sending: each dialogue still ends within its waits, with the
+// message of a transceiver that fell silent, and the events run meanwhile.
+TEST_F(ReceiveSim, TricklingFloodingAndEndlessTransceiversEndTheDialogue) {
+    struct Case {
+        const char* scenario;
+        ReceiveOutcome outcome;
+        QString message;
+        int filledRows;
+    };
+    const Case cases[] = {
+        // The G reply would be whole after 2.5 s; a reply may take 1.5 s here.
+        {"trickle.json", ReceiveOutcome::Silent, receive::kNoTransceiver, 0},
+        {"flood.json", ReceiveOutcome::Silent, receive::kNoTransceiver, 0},
+        {"endless-surges.json", ReceiveOutcome::Overrun,
+         receive::kNoTransceiver + QStringLiteral("\nThe transceiver sent more surge blocks of one sensor than its counter keeps (65)."), 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scenario);
+        SimSession s({QStringLiteral("--scenario"), scenario(c.scenario)});
+        ASSERT_FALSE(s.sim.devicePath().isEmpty()) << s.sim.errors().toStdString();
+        registerScenarioSensors(*s.database.db);
+        int ticks = 0;
+        QTimer ticker;
+        QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
+        ticker.start(20);
+        {
+            const Watchdog watchdog(60);
+            EXPECT_EQ(s.session.request(), c.outcome);
+        }
+        EXPECT_THAT(s.messages(), ElementsAre(c.message));
+        EXPECT_FALSE(s.session.link().isOpen());
+        int filled = 0;
+        for (int r = 0; r < s.session.grid().rowCount(); ++r) filled += s.cells(r)[4].isEmpty() ? 0 : 1;
+        EXPECT_EQ(filled, c.filledRows);
+        // The window would have repainted: timers fired while the dialogue waited.
+        EXPECT_GT(ticks, 0);
+    }
 }
 
 }  // namespace

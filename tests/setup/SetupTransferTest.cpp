@@ -227,3 +227,31 @@ TEST(SetupTransfer, SendingAsksFirstAndRefusesAnEmptyList) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SetupTransfer, ATransceiverThatStaysBusyForeverIsNoTransceiver) {
+    Session s;
+    s.transceiver.busy = SetupTransfer::kMaxOtherReplies + 50;
+    SetupTransferState state;
+    EXPECT_EQ(s.run(state, entries(3)), SendResult::NoTransceiver);
+    EXPECT_EQ(s.texts(), QStringList{kNoTransceiver + QStringLiteral("\nThe transceiver sent more than 1000 other replies instead of 'r'.")});
+    EXPECT_EQ(s.log->writes.size(), 1u);  // R only: no entry went out
+    EXPECT_FALSE(s.link->isOpen());
+    EXPECT_EQ(state.entryPosition(), 0);
+}
+
+TEST(SetupTransfer, AReplyTricklingPastItsWaitIsNoTransceiver) {
+    Session s;
+    s.transceiver.busy = 0;
+    SetupTransferState state;
+    // r comes a byte every 4 s: whole after 12 s, past the 10 s a reply may take.
+    s.stream->setResponder([](std::span<const std::uint8_t>) {
+        return std::vector<MemoryStream::Chunk>{{{MarkStart}, 4000}, {{'r'}, 4000}, {{MarkEnd}, 4000}};
+    });
+    EXPECT_EQ(s.run(state, entries(3)), SendResult::NoTransceiver);
+    EXPECT_EQ(s.texts(), QStringList{kNoTransceiver});
+    EXPECT_EQ(s.log->elapsedMs, 10000);
+}
+
+}  // namespace

@@ -58,7 +58,7 @@ TEST(ReadEscapedFrame, SecondFrameOfAReadNeedsNoWait) {
     EXPECT_EQ(h.link->pendingCount(), 0);
 }
 
-TEST(ReadEscapedFrame, WaitsFourSecondsPerChunk) {
+TEST(ReadEscapedFrame, WaitsFourSecondsForTheWholeFrame) {
     struct Case {
         int delayMs;
         int result;
@@ -69,13 +69,14 @@ TEST(ReadEscapedFrame, WaitsFourSecondsPerChunk) {
         h.stream->addChunk({0x02, 'U', 0x03}, c.delayMs);
         EXPECT_EQ(h.readEscaped().result, c.result) << "delay " << c.delayMs;
     }
-    // The wait starts again with every chunk: a frame may trickle in for longer than 4 s.
+    // The wait is counted from the start of the read, not again for every chunk: a frame that
+    // trickles in for longer than 4 s is not read.
     LinkHarness h;
     h.link->Open();
     h.stream->addChunk({0x02, 'U'}, 3000);
     h.stream->addChunk({0x03}, 3000);
-    EXPECT_EQ(h.readEscaped().result, LinkOk);
-    EXPECT_EQ(h.log->elapsedMs, 6000);
+    EXPECT_EQ(h.readEscaped().result, LinkTimeout);
+    EXPECT_EQ(h.log->elapsedMs, 4000);
 }
 
 TEST(ReadEscapedFrame, TimeoutLeavesOutputUntouched) {

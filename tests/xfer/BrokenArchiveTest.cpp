@@ -96,7 +96,7 @@ TEST_F(BrokenArchiveTest, RefusedWithTheLocalDatabaseUntouched) {
         {"backslash entry", [&] { zipParts({}, {{"..\\surge2.DB", part("surge2.DB")}}); }, "\"..\\surge2.DB\""},
         {"entry twice", [&] { zipParts({}, {{"LCDATA.db", part("lcdata.DB")}}); }, "lcdata.DB is in the archive more than once"},
         {"table not SQLite", [&] { zipParts({{"surge2.DB", altered("surge2.DB", QByteArray(8192, 'z'))}}); },
-         "surge2.DB is not a readable table file"},
+         "surge2.DB cannot be unpacked: entry is not a table file"},
         {"table of other fields", [&] { zipParts({{"surge2.DB", otherFields}}); }, "surge2.DB has the fields Arrester,MyDate,SeqNr,Ampere"},
         {"table with a trigger",
          [&] {
@@ -142,7 +142,7 @@ TEST_F(BrokenArchiveTest, RefusedWithTheLocalDatabaseUntouched) {
     EXPECT_FALSE(QFileInfo::exists(work.filePath(QStringLiteral("target/lcdata.DB"))));
 }
 
-TEST_F(BrokenArchiveTest, DamagedPageIsRefusedByImportAndUndoneByMerge) {
+TEST_F(BrokenArchiveTest, DamagedPageIsRefusedByImportAndMerge) {
     // The surge table's own page overwritten: the schema still reads, the rows do not.
     QFile table(part(QStringLiteral("surge2.DB")));
     ASSERT_TRUE(table.open(QIODevice::ReadOnly));
@@ -159,9 +159,12 @@ TEST_F(BrokenArchiveTest, DamagedPageIsRefusedByImportAndUndoneByMerge) {
     EXPECT_TRUE(imported.message.contains(QStringLiteral("surge2.DB is damaged"))) << imported.message.toStdString();
     EXPECT_EQ(fileHashes(targetDir), before);
 
+    // The merge reads every row as it takes the table in, and meets the damage there.
     ScriptedPrompter merging({Button::Ok});
     const ArchiveResult merged = MergeOperation(targetDir).run(broken, merging);
-    EXPECT_EQ(merged.outcome, Outcome::Failed);
+    EXPECT_EQ(merged.outcome, Outcome::Refused);
+    EXPECT_TRUE(merged.message.startsWith(texts::kMergeErroneous + QLatin1Char('\n'))) << merged.message.toStdString();
+    EXPECT_TRUE(merged.message.contains(QStringLiteral("surge2.DB is not readable"))) << merged.message.toStdString();
     EXPECT_TRUE(merged.message.contains(QStringLiteral("malformed"))) << merged.message.toStdString();
     EXPECT_EQ(fileHashes(targetDir), before);
 }

@@ -5,6 +5,8 @@
 
 #include <QFileInfo>
 
+#include <sqlite3.h>
+
 namespace varnek::admin::testing {
 namespace {
 
@@ -100,16 +102,39 @@ TEST_F(MergeTest, SecondMergeOfTheSameArchiveAddsNothing) {
     EXPECT_EQ(fileHashes(targetDir), once);
 }
 
-TEST_F(MergeTest, FailingThirdInsertLeavesEveryTableAsItWas) {
-    // A rule of the local total table that refuses every new row.
-    target()->exec(QStringLiteral("CREATE TRIGGER totalleakage.refuse BEFORE INSERT ON TOTALLEAKAGE "
-                                  "BEGIN SELECT RAISE(ABORT, 'total leakage refused'); END"));
+TEST_F(MergeTest, FailingCommitLeavesEveryTableAsItWas) {
+    // A reader of the local total table that does not let go: the three inserts are made, the
+    // commit cannot take the files, and all three are undone.
+    sqlite3* reader = nullptr;
+    ASSERT_EQ(sqlite3_open(QDir(targetDir).filePath(QStringLiteral("TotalLeakage.DB")).toUtf8().constData(), &reader), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(reader, "BEGIN; SELECT COUNT(*) FROM TOTALLEAKAGE", nullptr, nullptr, nullptr), SQLITE_OK);
+    const auto before = fileHashes(targetDir);
+    ScriptedPrompter prompter({Button::Ok});
+    const ArchiveResult result = merge(prompter);
+    sqlite3_exec(reader, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(reader);
+    EXPECT_EQ(result.outcome, Outcome::Failed);
+    EXPECT_EQ(result.message, QStringLiteral("database is locked"));
+    EXPECT_EQ(prompter.asked().back().kind, Prompter::Kind::Error);
+    EXPECT_EQ(fileHashes(targetDir), before);
+}
+
+TEST_F(MergeTest, LocalTableWithARuleOfItsOwnIsNotMergedInto) {
+    // A trigger that someone put into the local total table: the file is no longer one of ours.
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(QDir(targetDir).filePath(QStringLiteral("TotalLeakage.DB")).toUtf8().constData(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, "CREATE TRIGGER refuse BEFORE INSERT ON TOTALLEAKAGE BEGIN SELECT RAISE(ABORT, 'refused'); END",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+    }
     const auto before = fileHashes(targetDir);
     ScriptedPrompter prompter({Button::Ok});
     const ArchiveResult result = merge(prompter);
     EXPECT_EQ(result.outcome, Outcome::Failed);
-    EXPECT_EQ(result.message, QStringLiteral("total leakage refused"));
-    EXPECT_EQ(prompter.asked().back().kind, Prompter::Kind::Error);
+    EXPECT_EQ(result.message, QDir(targetDir).filePath(QStringLiteral("TotalLeakage.DB")) +
+                                  QStringLiteral(" is not a table file of this program: it holds trigger refuse besides table TOTALLEAKAGE."));
     EXPECT_EQ(fileHashes(targetDir), before);
 }
 

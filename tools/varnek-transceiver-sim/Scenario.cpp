@@ -160,7 +160,7 @@ SensorSpec sensor(const QJsonObject& o, const QDateTime& now, const QString& whe
 SimFaults faults(const QJsonObject& o) {
     const QString where = QStringLiteral("faults");
     allowOnly(o, {"silenceAfterFrames", "damageG", "damageSurgeRecord", "garbageBytes", "coalesce", "splitBytes",
-                  "splitDelayMs", "strayFrames", "busyReplies", "lineRate"},
+                  "splitDelayMs", "strayFrames", "busyReplies", "lineRate", "floodAfterFrames", "endlessSurges"},
               where);
     SimFaults f;
     f.silenceAfterFrames = integer(o, "silenceAfterFrames", f.silenceAfterFrames, -1, 1000000, where);
@@ -173,6 +173,8 @@ SimFaults faults(const QJsonObject& o) {
     f.strayFrames = boolean(o, "strayFrames", f.strayFrames, where);
     f.busyReplies = integer(o, "busyReplies", f.busyReplies, 0, 1000, where);
     f.lineRate = boolean(o, "lineRate", f.lineRate, where);
+    f.floodAfterFrames = integer(o, "floodAfterFrames", f.floodAfterFrames, -1, 1000000, where);
+    f.endlessSurges = boolean(o, "endlessSurges", f.endlessSurges, where);
     return f;
 }
 

@@ -15,7 +15,7 @@
 //                                     "classes": [ ... ] } } ],
 //     "faults": { "silenceAfterFrames", "damageG", "damageSurgeRecord", "garbageBytes",
 //                 "coalesce", "splitBytes", "splitDelayMs", "strayFrames", "busyReplies",
-//                 "lineRate" } }
+//                 "lineRate", "floodAfterFrames", "endlessSurges" } }
 
 #include "SensorSpec.h"
 #include "SimFaults.h"

@@ -28,12 +28,18 @@ SimCommandLine::SimCommandLine()
          &SimFaults::splitDelayMs, 0},
         {{QStringLiteral("busy"), QStringLiteral("Number of q replies before r (default 2)."), QStringLiteral("N")},
          &SimFaults::busyReplies, 0},
+        {{QStringLiteral("flood-after"),
+          QStringLiteral("After N frames, flood bytes without an end marker until the next G or R."), QStringLiteral("N")},
+         &SimFaults::floodAfterFrames, 0},
     };
     boolFlags_ = {
         {{QStringLiteral("line-rate"), QStringLiteral("Pace output at 9600 baud (about 1.04 ms a byte).")}, &SimFaults::lineRate},
         {{QStringLiteral("coalesce"), QStringLiteral("Send all frames of one answer in one write.")}, &SimFaults::coalesce},
         {{QStringLiteral("stray-frames"), QStringLiteral("Send a frame with the unknown letter Z before every receive reply.")},
          &SimFaults::strayFrames},
+        {{QStringLiteral("endless-surges"),
+          QStringLiteral("Surge blocks never run out, and N is answered by a further + block.")},
+         &SimFaults::endlessSurges},
     };
     parser_.setApplicationDescription(
         QStringLiteral("Plays the handheld transceiver over a pseudo-terminal. The first line of output is the device path."));

@@ -28,6 +28,14 @@ struct SimFaults {
     int busyReplies = 2;
     // Bytes leave at the pace of the real line: 9600 baud, 10 bits a byte.
     bool lineRate = false;
+    // After this many answer frames the simulator floods instead of answering: a start marker
+    // and then bytes without an end marker, as fast as the line takes them, until the PC starts a
+    // new dialogue (G or R) or stops reading; then it serves normally again. -1: never.
+    int floodAfterFrames = -1;
+    // The surge counter never runs dry: a sensor's blocks start again from its first surges once
+    // they are used up, and N is answered by a further + block, as if it was not heard, so the PC
+    // is offered more blocks than the counter keeps.
+    bool endlessSurges = false;
 };
 
 }  // namespace varnek::sim

@@ -24,7 +24,22 @@ TransceiverSim::TransceiverSim(Options options, std::vector<SetupEntry> setupLis
       log_(log),
       listChanged_(std::move(listChanged)),
       damageGLeft_(options_.faults.damageGReplies),
-      silenceArmed_(options_.faults.silenceAfterFrames >= 0) {}
+      silenceArmed_(options_.faults.silenceAfterFrames >= 0),
+      floodArmed_(options_.faults.floodAfterFrames >= 0) {}
+
+Bytes TransceiverSim::floodChunk() {
+    Bytes chunk(512, 'Z');
+    // The flood opens a frame, so the PC's reader is inside one and waits for its end.
+    if (!floodStarted_) chunk[0] = inSetup_ ? MarkStart : STX;
+    floodStarted_ = true;
+    return chunk;
+}
+
+void TransceiverSim::stopFlood() {
+    if (!flooding_) return;
+    flooding_ = false;
+    log_.note(QStringLiteral("flood over: the PC does not read"));
+}
 
 std::vector<SensorReading> TransceiverSim::readings() const {
     std::vector<SensorSpec> specs;
@@ -62,6 +77,14 @@ std::vector<Answer> TransceiverSim::feed(std::span<const std::uint8_t> bytes) {
 void TransceiverSim::handle(const PcCommand& c, Answer& out) {
     log_.received(c.raw, letterText(c.letter));
     for (const QString& problem : c.problems) log_.protocolError(letterText(c.letter) + QStringLiteral(": ") + problem);
+    if (flooding_) {
+        if (c.letter != 'G' && c.letter != 'R') {
+            log_.note(QStringLiteral("flooding: %1 ignored").arg(letterText(c.letter)));
+            return;
+        }
+        flooding_ = false;
+        log_.note(QStringLiteral("flood over: %1 starts a new dialogue").arg(letterText(c.letter)));
+    }
     if (silent_) {
         if (c.letter != 'G' && c.letter != 'R') {
             log_.note(QStringLiteral("silent: %1 ignored").arg(letterText(c.letter)));
@@ -106,6 +129,12 @@ void TransceiverSim::handle(const PcCommand& c, Answer& out) {
         if (step_ != Step::InSurges) return outOfTurn(c.letter);
         if (!blockNeedsN())
             log_.protocolError(QStringLiteral("N after a full intact block; the PC must ask for the next one with +"));
+        if (options_.faults.endlessSurges) {
+            log_.note(QStringLiteral("fault: N not heard, a further + block"));
+            ++plusBlocks_;
+            sendBlock('+', out);
+            return;
+        }
         ++sensor_;
         sendSensorOrEnd(out);
         return;
@@ -152,7 +181,12 @@ void TransceiverSim::sendSensorOrEnd(Answer& out) {
 }
 
 void TransceiverSim::sendBlock(char letter, Answer& out) {
-    lastBlock_ = surgeBlock(readings_[sensor_].surges, plusBlocks_);
+    int index = plusBlocks_;
+    if (options_.faults.endlessSurges) {
+        const int blocks = int((readings_[sensor_].surges.size() + 7) / 8);
+        if (blocks > 0) index %= blocks;
+    }
+    lastBlock_ = surgeBlock(readings_[sensor_].surges, index);
     emitReply(out, letter, lastBlock_, false,
               QStringLiteral("%1 block %2 of %3").arg(QLatin1Char(letter)).arg(plusBlocks_).arg(readings_[sensor_].given.serial));
 }
@@ -210,7 +244,14 @@ bool TransceiverSim::mayEmit(const QString& what) {
         log_.note(QStringLiteral("fault: silent after %1 frame(s) until the PC sends G or R").arg(framesSent_));
     }
     if (silent_) log_.note(QStringLiteral("silent, not sent: %1").arg(what));
-    return !silent_;
+    if (!silent_ && floodArmed_ && framesSent_ >= options_.faults.floodAfterFrames) {
+        floodArmed_ = false;
+        flooding_ = true;
+        floodStarted_ = false;
+        log_.note(QStringLiteral("fault: flooding after %1 frame(s) until the PC sends G or R").arg(framesSent_));
+    }
+    if (flooding_) log_.note(QStringLiteral("flooding, not sent: %1").arg(what));
+    return !silent_ && !flooding_;
 }
 
 void TransceiverSim::push(Answer& out, Bytes frame, const QString& what) {

@@ -20,6 +20,9 @@
 // that the simulator itself broke off (its silence fault), the PC resumes at the entry that was
 // not acknowledged, so the next R continues the list instead.
 //
+// Faults that never end a dialogue on their own: the flood (bytes without an end marker instead
+// of an answer) and endless surges (blocks that start again, N answered by another + block).
+//
 // Commands whose bytes are wrong are reported and still obeyed by their letter (the transceiver
 // has nothing else to go on), except A entries, which are refused. Commands out of turn are
 // reported and ignored. G and R are never out of turn: they start a dialogue afresh.
@@ -60,6 +63,12 @@ public:
 
     std::vector<Answer> feed(std::span<const std::uint8_t> bytes);
 
+    // True while the flood fault runs; the server then writes floodChunk() for as long as the
+    // PC reads, and calls stopFlood() when it no longer does.
+    bool flooding() const { return flooding_; }
+    Bytes floodChunk();
+    void stopFlood();
+
     const std::vector<SetupEntry>& setupList() const { return list_; }
     // What the next G will send.
     std::vector<SensorReading> readings() const;
@@ -99,6 +108,9 @@ private:
     int framesSent_ = 0;
     bool silenceArmed_ = false;
     bool silent_ = false;
+    bool floodArmed_ = false;
+    bool flooding_ = false;
+    bool floodStarted_ = false;
     bool inSetup_ = false;
     bool newList_ = true;
     bool resumeList_ = false;

@@ -119,7 +119,8 @@ int main(int argc, char* argv[]) {
 
     unsigned answerCount = 0;
     while (!stopRequested) {
-        const varnek::Bytes bytes = port.read(200);
+        if (sim.flooding() && !port.write(sim.floodChunk(), options.faults.lineRate)) sim.stopFlood();
+        const varnek::Bytes bytes = port.read(sim.flooding() ? 0 : 200);
         if (bytes.empty()) continue;
         for (const Answer& answer : sim.feed(bytes)) {
             for (const WireChunk& chunk : planWrites(answer, options.faults, answerCount++)) {

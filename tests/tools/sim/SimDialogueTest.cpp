@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <numbers>
 
 namespace varnek::sim {
@@ -292,6 +293,49 @@ TEST(ReceiveDialogue, OneAfterADamagedGReplyIsAProtocolError) {
     h.send(One);
     ASSERT_EQ(h.errors().size(), 1);
     EXPECT_TRUE(h.errors().first().contains(QLatin1String("damaged")));
+}
+
+TEST(ReceiveDialogue, FloodFaultSendsNoEndMarkerUntilTheNextG) {
+    SimFaults faults;
+    faults.floodAfterFrames = 1;
+    Harness h(smallScenario(), faults);
+    EXPECT_EQ(h.send(checkedCommand('G')).size(), 1U);
+    EXPECT_FALSE(h.sim.flooding());
+    // The K that would answer 1 is not sent: the flood opens a frame and never closes it.
+    EXPECT_TRUE(h.send(shortCommand('1')).empty());
+    ASSERT_TRUE(h.sim.flooding());
+    const Bytes first = h.sim.floodChunk();
+    const Bytes next = h.sim.floodChunk();
+    EXPECT_EQ(first.front(), STX);
+    for (const Bytes& chunk : {first, next}) {
+        EXPECT_EQ(std::count(chunk.begin(), chunk.end(), ETX), 0);
+        EXPECT_EQ(std::count(chunk.begin() + 1, chunk.end(), STX), 0);
+    }
+    EXPECT_TRUE(h.send(shortCommand('F')).empty());
+    // A new dialogue ends it; the fault fires once.
+    const ReceiveTranscript t = h.receive();
+    EXPECT_FALSE(h.sim.flooding());
+    EXPECT_EQ(t.end, ReceiveTranscript::EndU);
+}
+
+TEST(ReceiveDialogue, EndlessSurgesAnswerNWithAFurtherBlock) {
+    SimFaults faults;
+    faults.endlessSurges = true;
+    Harness h(std::vector<SensorSpec>{withSurges("10500002", 12)}, faults);
+    h.send(checkedCommand('G'));
+    h.send(shortCommand('1'));
+    h.send(shortCommand('F'));
+    const Bytes first = payloadOf(h.only(shortCommand('?')));
+    const Bytes second = payloadOf(h.only(checkedCommand('+')));
+    // Twelve surges fill two blocks; the third starts again with the first.
+    const Bytes third = payloadOf(h.only(checkedCommand('+')));
+    // The records only: the letter before them and the frame CRC after them differ.
+    const auto records = [](const Bytes& p) { return Bytes(p.begin() + 1, p.end() - 2); };
+    EXPECT_EQ(records(third), records(first));
+    EXPECT_NE(records(second), records(first));
+    const Bytes afterN = payloadOf(h.only(checkedCommand('N')));
+    EXPECT_EQ(afterN.front(), '+');
+    EXPECT_EQ(h.lines.filter(QStringLiteral("fault: N not heard")).size(), 1);
 }
 
 TEST(ReceiveDialogue, SilenceFaultStopsAnswersUntilTheNextG) {

@@ -197,7 +197,8 @@ TEST(SimCommandLine, FlagsOverrideTheScenarioFaults) {
     QString error;
     ASSERT_TRUE(cl.parse({"sim", "--scenario", "s.json", "--state", "st.json", "--log", "l.txt", "--line-rate",
                           "--silence-after", "4", "--damage-g", "2", "--damage-surge", "3", "--garbage", "5", "--coalesce",
-                          "--split", "6", "--split-delay", "7", "--stray-frames", "--busy", "8", "--dump-expected", "-"},
+                          "--split", "6", "--split-delay", "7", "--stray-frames", "--busy", "8", "--dump-expected", "-",
+                          "--flood-after", "9", "--endless-surges"},
                          &error))
         << error.toStdString();
     EXPECT_EQ(cl.scenarioPath(), "s.json");
@@ -218,6 +219,8 @@ TEST(SimCommandLine, FlagsOverrideTheScenarioFaults) {
     EXPECT_EQ(f.splitDelayMs, 7);
     EXPECT_TRUE(f.strayFrames);
     EXPECT_EQ(f.busyReplies, 8);
+    EXPECT_EQ(f.floodAfterFrames, 9);
+    EXPECT_TRUE(f.endlessSurges);
 }
 
 TEST(SimCommandLine, UnsetFlagsLeaveTheScenarioFaultsAlone) {
