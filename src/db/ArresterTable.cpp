@@ -35,22 +35,24 @@ void checkSerial(std::int64_t id) {
 
 }  // namespace
 
+// By position: every caller passes a row of kSelect, which names the fields in their stored order;
+// looking each one up by name cost more than the rest of reading a row.
 ArresterRecord ArresterTable::fromRow(const Statement& row) {
     ArresterRecord r;
-    r.id = row.integer(QStringLiteral("ID"));
-    r.station = row.text(QStringLiteral("STATION"));
-    r.pos = row.text(QStringLiteral("POS"));
-    r.phase = row.text(QStringLiteral("PHASE"));
-    r.staPosPha = row.text(QStringLiteral("STAPOSPHA"));
-    r.type = row.text(QStringLiteral("TYPE"));
-    r.mode = static_cast<int>(row.integer(QStringLiteral("MODE")));
-    r.frequency = static_cast<int>(row.integer(QStringLiteral("FREQUENCY")));
-    r.sysVoltage = row.real(QStringLiteral("SYSVOLTAGE"));
-    r.ratVoltage = row.real(QStringLiteral("RATVOLTAGE"));
-    if (!row.isNull(QStringLiteral("OPVOLTAGE"))) r.opVoltage = row.real(QStringLiteral("OPVOLTAGE"));
-    r.aId = row.text(QStringLiteral("A_ID"));
-    r.updated = row.dateTime(QStringLiteral("UPDATED"));
-    r.modemNo = row.text(QStringLiteral("MODEMNO"));
+    r.id = row.integer(0);
+    r.station = row.text(1);
+    r.pos = row.text(2);
+    r.phase = row.text(3);
+    r.staPosPha = row.text(4);
+    r.type = row.text(5);
+    r.mode = static_cast<int>(row.integer(6));
+    r.frequency = static_cast<int>(row.integer(7));
+    r.sysVoltage = row.real(8);
+    r.ratVoltage = row.real(9);
+    if (!row.isNull(10)) r.opVoltage = row.real(10);
+    r.aId = row.text(11);
+    r.updated = row.dateTime(12);
+    r.modemNo = row.text(13);
     return r;
 }
 

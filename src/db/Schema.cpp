@@ -19,7 +19,12 @@ const std::array<TableInfo, 8> kTables = {{
      "Arrester INTEGER, MyDate TEXT, Temp INTEGER, Voltage INTEGER, ResCurrent REAL, "
      "StdCond REAL, Recommended REAL, Note TEXT CHECK (Note IS NULL OR length(Note) <= 20), "
      "Measurements BLOB",
-     "CREATE INDEX IF NOT EXISTS {s}.LCDATA_AD ON LCDATA (Arrester, MyDate)"},
+     // Covers every field but the blob, so a history or the fleet evaluation reads the index alone
+     // and not the table pages, where each reading lies beside its waveforms. It replaces the
+     // (Arrester, MyDate) index of older files.
+     "CREATE INDEX IF NOT EXISTS {s}.LCDATA_HISTORY ON LCDATA "
+     "(Arrester, MyDate, StdCond, Recommended, ResCurrent, Temp, Voltage, Note); "
+     "DROP INDEX IF EXISTS {s}.LCDATA_AD"},
     {Table::LCDataTemp, "LCDataTemp.DB", "LCDATATEMP", "lcdatatemp",
      "Arrester INTEGER, MyDate TEXT, Temp INTEGER, Voltage INTEGER, ResCurrent REAL, "
      "StdCond REAL, Recommended REAL, Measurements BLOB, TempID INTEGER",
@@ -27,21 +32,24 @@ const std::array<TableInfo, 8> kTables = {{
     {Table::TotalLeakage, "TotalLeakage.DB", "TOTALLEAKAGE", "totalleakage",
      "Arrester INTEGER, MyDate TEXT, Temp INTEGER, TotCurrent REAL, "
      "Note TEXT CHECK (Note IS NULL OR length(Note) <= 20)",
-     "CREATE INDEX IF NOT EXISTS {s}.TOTALLEAKAGE_AD ON TOTALLEAKAGE (Arrester, MyDate)"},
+     "CREATE INDEX IF NOT EXISTS {s}.TOTALLEAKAGE_HISTORY ON TOTALLEAKAGE "
+     "(Arrester, MyDate, TotCurrent, Temp, Note); "
+     "DROP INDEX IF EXISTS {s}.TOTALLEAKAGE_AD"},
     {Table::TotalLeakageTemp, "TotalLeakageTemp.DB", "TOTALLEAKAGETEMP", "totalleakagetemp",
      "Arrester INTEGER, MyDate TEXT, Temp INTEGER, Voltage INTEGER, TotCurrent REAL, "
      "TempID INTEGER",
      ""},
     {Table::Surge2, "surge2.DB", "SURGE2", "surge2",
      "Arrester INTEGER, MyDate TEXT, Ampere INTEGER, SeqNr INTEGER",
-     "CREATE INDEX IF NOT EXISTS {s}.SURGE2_AD ON SURGE2 (Arrester, MyDate)"},
+     "CREATE INDEX IF NOT EXISTS {s}.SURGE2_HISTORY ON SURGE2 (Arrester, MyDate, Ampere, SeqNr); "
+     "DROP INDEX IF EXISTS {s}.SURGE2_AD"},
     {Table::Surge2Temp, "surge2Temp.DB", "SURGE2TEMP", "surge2temp",
      "Arrester INTEGER, MyDate TEXT, Ampere INTEGER, SeqNr INTEGER, SeqNrInternal INTEGER, "
      "ReceiveNo INTEGER",
      ""},
     {Table::Surge2Last, "surge2last.DB", "SURGE2LAST", "surge2last",
      "Arrester INTEGER, MyDate TEXT, SeqNr INTEGER",
-     ""},
+     "CREATE INDEX IF NOT EXISTS {s}.SURGE2LAST_A ON SURGE2LAST (Arrester)"},
 }};
 
 }  // namespace

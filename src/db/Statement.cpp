@@ -15,8 +15,28 @@ QString toDbText(const QDateTime& value) {
 }
 
 QDateTime fromDbText(const QString& text) {
-    QDateTime dt = QDateTime::fromString(text, QString::fromLatin1(kDateFormat));
-    return dt;
+    // The stored form is read by hand: the general parser costs several time-zone look-ups per
+    // value, which showed in listings of thousands of rows. Anything else goes to the parser.
+    if (text.size() == 19) {
+        int f[6];
+        static constexpr int kAt[6] = {0, 5, 8, 11, 14, 17};
+        static constexpr int kLength[6] = {4, 2, 2, 2, 2, 2};
+        bool ok = text[4] == u'-' && text[7] == u'-' && text[10] == u' ' && text[13] == u':' && text[16] == u':';
+        for (int i = 0; ok && i < 6; ++i) {
+            f[i] = 0;
+            for (int k = 0; ok && k < kLength[i]; ++k) {
+                const char16_t c = text[kAt[i] + k].unicode();
+                ok = c >= u'0' && c <= u'9';
+                f[i] = f[i] * 10 + (c - u'0');
+            }
+        }
+        if (ok) {
+            const QDate date(f[0], f[1], f[2]);
+            const QTime time(f[3], f[4], f[5]);
+            return date.isValid() && time.isValid() ? QDateTime(date, time) : QDateTime();
+        }
+    }
+    return QDateTime::fromString(text, QString::fromLatin1(kDateFormat));
 }
 
 QString engineMessage(sqlite3* db, int rc) {

@@ -4,8 +4,10 @@
 #include "DemoError.h"
 #include "DemoGenerator.h"
 #include "LeakageConversion.h"
+#include "OutOfRound.h"
 #include "SetupListStore.h"
 
+#include "analysis/FleetEvaluation.h"
 #include "analysis/LeakageHistory.h"
 #include "analysis/SurgeHistory.h"
 #include "app/ProgramSettings.h"
@@ -139,6 +141,10 @@ TEST_P(DemoDataTest, EverySensorShowsTwoYearsOfReadingsAndOneIsOverItsMaximum) {
         SCOPED_TRACE(s.id);
         const auto resistive = analysis::loadResistiveHistory(*m->db, s.id, s.updated);
         const auto total = analysis::loadTotalHistory(*m->db, s.id, s.updated);
+        if (s.station == demo::kOutOfRoundStation) {
+            shownReadings += static_cast<int>(resistive.size());
+            continue;
+        }
         ASSERT_GE(resistive.size(), 24u);
         EXPECT_EQ(storedReadings(*m->db, s.id), static_cast<std::int64_t>(resistive.size())) << "all shown";
         ASSERT_EQ(total.size(), resistive.size());
@@ -185,6 +191,7 @@ TEST_P(DemoDataTest, SurgesOfEveryClassAreShownAndTheLastDownloadIsRemembered) {
     int shown = 0;
     for (const auto& s : db::ArresterTable(*m->db).all()) {
         SCOPED_TRACE(s.id);
+        if (s.station == demo::kOutOfRoundStation) continue;
         const auto surges = analysis::loadSurgeHistory(*m->db, s.id, s.updated);
         ASSERT_FALSE(surges.empty());
         shown += static_cast<int>(surges.size());
@@ -216,7 +223,8 @@ TEST_P(DemoDataTest, SimulatorHoldsASetupListOfEverySensorFromItsLastSurge) {
     QString error;
     ASSERT_TRUE(sim::SetupListStore(m->dir.filePath(QStringLiteral("sim-state.json"))).load(entries, &error))
         << error.toStdString();
-    const auto sensors = db::ArresterTable(*m->db).all();
+    auto sensors = db::ArresterTable(*m->db).all();
+    std::erase_if(sensors, [](const db::ArresterRecord& r) { return r.station == demo::kOutOfRoundStation; });
     ASSERT_EQ(entries.size(), sensors.size());
     for (const auto& e : entries) {
         const auto s = db::ArresterTable(*m->db).findById(e.serial.toLongLong());
@@ -227,6 +235,29 @@ TEST_P(DemoDataTest, SimulatorHoldsASetupListOfEverySensorFromItsLastSurge) {
         ASSERT_TRUE(last.step());
         EXPECT_EQ(e.lastSeq, last.integer(0));
     }
+}
+
+TEST_P(DemoDataTest, FleetOverviewShowsEveryStatus) {
+    const auto m = make(GetParam().seed, GetParam().end);
+    const auto rows = analysis::evaluateFleet(*m->db, GetParam().end, analysis::FleetSettings{});
+    std::map<analysis::FleetStatus, std::vector<QString>> byStatus;
+    bool ageing = false;
+    bool outlier = false;
+    bool overdue = false;
+    for (const auto& r : rows) {
+        byStatus[r.status].push_back(r.staPosPha);
+        ageing = ageing || (r.forecast == analysis::Forecast::Date && r.forecastDate <= GetParam().end.addYears(2));
+        outlier = outlier || (r.phaseRatio && *r.phaseRatio >= 1.5);
+        overdue = overdue || (r.lastVisitDays && *r.lastVisitDays > 400);
+    }
+    EXPECT_EQ(byStatus[analysis::FleetStatus::Replace], std::vector<QString>{m->summary.overLimit});
+    EXPECT_FALSE(byStatus[analysis::FleetStatus::Watch].empty());
+    EXPECT_FALSE(byStatus[analysis::FleetStatus::Ok].empty());
+    EXPECT_EQ(byStatus[analysis::FleetStatus::NoData],
+              (std::vector<QString>{"Fer_T2__R__", "Fer_T2__S__", "Fer_T2__T__"}));
+    EXPECT_TRUE(ageing);
+    EXPECT_TRUE(outlier);
+    EXPECT_TRUE(overdue);
 }
 
 INSTANTIATE_TEST_SUITE_P(SeedsAndDays, DemoDataTest,

@@ -39,6 +39,7 @@ int sensorsCommand(CommandEnv& env);
 int setupCommand(CommandEnv& env);
 int receiveCommand(CommandEnv& env);
 int historyCommand(CommandEnv& env);
+int fleetCommand(CommandEnv& env);
 int exportCommand(CommandEnv& env);
 int importCommand(CommandEnv& env);
 int mergeCommand(CommandEnv& env);

@@ -1,6 +1,7 @@
 #include "TextTable.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace varnek::cli {
 
@@ -16,7 +17,13 @@ QString csvField(QString text) {
 
 }  // namespace
 
-QString plainNumber(double value) { return QString::number(value, 'g', 15); }
+// Whole numbers, the usual case for voltages, skip the general conversion, which works in big
+// numbers for 15 digits and showed in listings of thousands of rows. Same text either way.
+QString plainNumber(double value) {
+    if (std::abs(value) < 1e15 && value == std::trunc(value) && !(value == 0 && std::signbit(value)))
+        return QString::number(static_cast<qint64>(value));
+    return QString::number(value, 'g', 15);
+}
 
 void TextTable::writeCsv(QTextStream& out) const {
     out << header.join(QLatin1Char(',')) << '\n';

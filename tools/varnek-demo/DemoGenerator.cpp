@@ -6,6 +6,7 @@
 #include "HistoryReading.h"
 #include "LeakageConversion.h"
 #include "LeakageTrend.h"
+#include "OutOfRound.h"
 #include "ReadingWriter.h"
 #include "SerialChooser.h"
 #include "SimStateSeed.h"
@@ -30,14 +31,6 @@ namespace {
 const QString kNoteCommissioning = QStringLiteral("commissioning");
 const QString kNoteHeavyStroke = QStringLiteral("after heavy stroke");
 const QString kNoteThunderstorm = QStringLiteral("after thunderstorm");
-
-void copyManufacturerData(const QString& from, const QString& dir) {
-    if (!QDir().mkpath(dir)) throw DemoError(QStringLiteral("Cannot create %1").arg(dir));
-    const QString to = QDir(dir).filePath(QStringLiteral("ozrdata.DB"));
-    QFile::remove(to);
-    if (!QFile::copy(from, to))
-        throw DemoError(QStringLiteral("Cannot copy the manufacturer data %1 to %2").arg(from, to));
-}
 
 // The arresters were registered in the week before the first campaign, one station a day.
 void registerSensors(const db::Database& db, const std::vector<InstalledSensor>& sensors, const QDate& firstCampaign) {
@@ -153,6 +146,14 @@ int writeSurges(const db::Database& db, const std::vector<InstalledSensor>& sens
 
 }  // namespace
 
+void copyManufacturerData(const QString& from, const QString& dir) {
+    if (!QDir().mkpath(dir)) throw DemoError(QStringLiteral("Cannot create %1").arg(dir));
+    const QString to = QDir(dir).filePath(QStringLiteral("ozrdata.DB"));
+    QFile::remove(to);
+    if (!QFile::copy(from, to))
+        throw DemoError(QStringLiteral("Cannot copy the manufacturer data %1 to %2").arg(from, to));
+}
+
 DemoSummary makeDemo(const QString& dir, const DemoOptions& options) {
     const QDir root(dir);
     const QString lcmdata = root.absoluteFilePath(QStringLiteral("lcmdata"));
@@ -183,6 +184,9 @@ DemoSummary makeDemo(const QString& dir, const DemoOptions& options) {
         registerSensors(*db, sensors, campaigns.front().day);
         summary.readings = writeReadings(*db, sensors, campaigns, surges, conversion, next, options.seed);
         summary.surges = writeSurges(*db, sensors, surges);
+        const OutOfRoundSummary outOfRound = writeOutOfRound(*db, conversion, campaigns, options.end, options.seed);
+        summary.readings += outOfRound.readings;
+        summary.sensors += outOfRound.sensors;
         transaction.commit();
     }
     if (!QDir().rename(partial, lcmdata)) throw DemoError(QStringLiteral("Cannot rename %1 to %2").arg(partial, lcmdata));
@@ -198,8 +202,8 @@ DemoSummary makeDemo(const QString& dir, const DemoOptions& options) {
     const auto db = db::Database::open(lcmdata);
     writeSimState(root.absoluteFilePath(QStringLiteral("sim-state.json")), *db, serials);
 
-    summary.sensors = static_cast<int>(sensors.size());
-    summary.stations = static_cast<int>(stations.size());
+    summary.sensors += static_cast<int>(sensors.size());
+    summary.stations = static_cast<int>(stations.size()) + 1;
     summary.campaigns = static_cast<int>(campaigns.size());
     return summary;
 }

@@ -17,7 +17,7 @@ struct DemoOptions {
 };
 
 struct DemoSummary {
-    int sensors = 0;
+    int sensors = 0;  // registered, the out-of-round station's included
     int stations = 0;
     int campaigns = 0;
     int readings = 0;  // resistive readings (each has a total leakage reading of the same time)
@@ -25,10 +25,14 @@ struct DemoSummary {
     QString overLimit;  // STAPOSPHA of the arrester over its maximum
 };
 
-// Makes a demo data directory: DIR/lcmdata with a registered installation and two years of its
-// readings and surges, DIR/manufacturerdb with a copy of the manufacturer data, and
-// DIR/sim-state.json, the transceiver simulator's setup list of every demo sensor.
+// Makes a demo data directory: DIR/lcmdata with a registered installation, two years of its
+// readings and surges and a station the campaigns no longer reach (OutOfRound.h);
+// DIR/manufacturerdb with a copy of the manufacturer data; and DIR/sim-state.json, the
+// transceiver simulator's setup list of every sensor the campaigns visit.
 // Refuses a DIR that already holds lcmdata/. Throws DemoError or db::DbError.
 DemoSummary makeDemo(const QString& dir, const DemoOptions& options);
+
+// Copies the sealed manufacturer data `from` into `dir` as ozrdata.DB. Throws DemoError.
+void copyManufacturerData(const QString& from, const QString& dir);
 
 }  // namespace varnek::demo

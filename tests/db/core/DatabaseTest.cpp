@@ -210,4 +210,58 @@ TEST_F(DatabaseTest, BlobsKeepEveryByte) {
     EXPECT_EQ(sel.dateTime(QStringLiteral("mydate")), QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5)));
 }
 
+TEST(DbText, ReadsTheStoredFormAsTheGeneralParserDoes) {
+    const char* const texts[] = {
+        "2026-03-01 12:30:05", "2024-02-29 00:00:00", "2023-02-29 10:00:00", "2026-13-01 10:00:00",
+        "2026-03-01 24:00:00", "2026-03-01 12:60:00", "0000-01-01 00:00:00", "9999-12-31 23:59:59",
+        "2026/03/01 12:30:05", "2026-03-01T12:30:05", "2026-03-01 12:30:5",  "2026-03-01 12:30:05 ",
+        "2026-0a-01 12:30:05", "",
+    };
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        const QString t = QString::fromLatin1(text);
+        EXPECT_EQ(fromDbText(t), QDateTime::fromString(t, QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+        EXPECT_EQ(fromDbText(t).isValid(), QDateTime::fromString(t, QStringLiteral("yyyy-MM-dd HH:mm:ss")).isValid());
+    }
+}
+
+// Opening a file of an earlier version replaces its (Arrester, MyDate) indexes by ones that hold
+// every field a history reads, and keeps its rows.
+TEST(DatabaseMigration, OlderFilesGetTheHistoryIndexesAndKeepTheirRows) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("LCData.DB"));
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(file.toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(raw,
+                           "CREATE TABLE LCDATA (Arrester INTEGER, MyDate TEXT, Temp INTEGER, Voltage INTEGER, "
+                           "ResCurrent REAL, StdCond REAL, Recommended REAL, Note TEXT, Measurements BLOB);"
+                           "CREATE INDEX LCDATA_AD ON LCDATA (Arrester, MyDate);"
+                           "INSERT INTO LCDATA VALUES (7, '2026-01-02 03:04:05', 20, 130, 1.5, 2.5, 50, 'old', x'00');",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(raw);
+
+    auto db = Database::open(dir.path());
+    QStringList indexes;
+    Statement list = db->prepare(QStringLiteral("SELECT name FROM lcdata.sqlite_schema WHERE type = 'index' ORDER BY name"));
+    while (list.step()) indexes << list.text(0);
+    EXPECT_EQ(indexes, QStringList{QStringLiteral("LCDATA_HISTORY")});
+
+    const QString history = QStringLiteral(
+        "SELECT Arrester, MyDate, Temp, Voltage, ResCurrent, StdCond, Recommended, Note FROM LCDATA "
+        "WHERE Arrester = ?1 AND MyDate > ?2 ORDER BY MyDate");
+    Statement plan = db->prepare(QStringLiteral("EXPLAIN QUERY PLAN ") + history);
+    plan.bind(1, 7).bind(2, QString());
+    QString detail;
+    while (plan.step()) detail += plan.text(3) + QLatin1Char('\n');
+    EXPECT_TRUE(detail.contains(QStringLiteral("COVERING INDEX LCDATA_HISTORY"))) << detail.toStdString();
+    EXPECT_FALSE(detail.contains(QStringLiteral("TEMP B-TREE"))) << detail.toStdString();
+
+    Statement rows = db->prepare(history);
+    rows.bind(1, 7).bind(2, QString());
+    ASSERT_TRUE(rows.step());
+    EXPECT_EQ(rows.text(7), QStringLiteral("old"));
+}
+
 }  // namespace

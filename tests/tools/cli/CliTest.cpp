@@ -1,4 +1,5 @@
 #include "Cli.h"
+#include "TextTable.h"
 
 #include "db/ArresterTable.h"
 #include "db/Database.h"
@@ -52,6 +53,14 @@ TEST(Cli, SensorsListsEveryFieldAsCsv) {
                                        "RATVOLTAGE,OPVOLTAGE,A_ID,UPDATED,MODEMNO"));
     EXPECT_EQ(lines[1], QStringLiteral("10500007,\"North, yard\",T1,S,Nor_T1__S__,VX-24,3,50,132,120.5,,,"
                                        "2026-05-06 07:08:09,"));
+}
+
+TEST(Cli, PlainNumbersAreTheShortGeneralForm) {
+    const double values[] = {0, -0.0, 1, -1, 132, 120.5, 19.2, 0.1, 1e14, 999999999999999, 1e15, 1e16, -3e15,
+                             123456789.125, 1e-7, 2.5e300};
+    for (double v : values) EXPECT_EQ(cli::plainNumber(v), QString::number(v, 'g', 15)) << v;
+    EXPECT_EQ(cli::plainNumber(132), QStringLiteral("132"));
+    EXPECT_EQ(cli::plainNumber(1e16), QStringLiteral("1e+16"));
 }
 
 TEST(Cli, ErrorsAndUsageHaveTheirExitCodes) {

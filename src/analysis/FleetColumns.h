@@ -1,0 +1,42 @@
+#pragma once
+
+#include "analysis/FleetRow.h"
+#include "analysis/FleetSettings.h"
+
+#include <QStringList>
+
+namespace varnek::analysis {
+
+// The columns of the fleet table, shared by the fleet window, its reports and `varnek-cli fleet`,
+// so all of them show the same texts.
+enum class FleetColumn {
+    StaPosPha,
+    Sensor,
+    Station,
+    Position,
+    Phase,
+    Type,
+    Status,
+    LastReading,
+    StdCond,
+    Recommended,
+    Percent,
+    Slope,
+    Forecast,
+    PhaseRatio,
+    TotCurrent,
+    TotChange,
+    Surges,
+    SurgesHigh,
+    LastVisit,
+};
+constexpr int kFleetColumnCount = static_cast<int>(FleetColumn::LastVisit) + 1;
+
+QStringList fleetHeader();
+
+// The cell texts of one row: dates "YYYY-MM-DD", numbers with a decimal point and fixed decimals,
+// empty where the sensor has no value. The forecast reads as a date, "reached" or "over N years".
+QString fleetCell(const FleetRow& row, FleetColumn column, const FleetSettings& settings);
+QStringList fleetCells(const FleetRow& row, const FleetSettings& settings);
+
+}  // namespace varnek::analysis

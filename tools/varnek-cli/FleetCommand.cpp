@@ -1,0 +1,65 @@
+#include "Cli.h"
+#include "TextTable.h"
+
+#include "analysis/FleetColumns.h"
+#include "analysis/FleetEvaluation.h"
+#include "app/ProgramSettings.h"
+#include "db/Database.h"
+
+#include <map>
+
+namespace varnek::cli {
+
+// fleet [--as-of YYYY-MM-DD] [--station NAME] [--csv]: every registered sensor judged as the fleet
+// window judges it, most urgent first.
+int fleetCommand(CommandEnv& env) {
+    bool csv = false;
+    QDate asOf = QDate::currentDate();
+    QString station;
+    QStringList args = env.args;
+    while (!args.isEmpty()) {
+        const QString a = args.takeFirst();
+        if (a == QStringLiteral("--csv")) {
+            csv = true;
+        } else if (a == QStringLiteral("--as-of") && !args.isEmpty()) {
+            const QString value = args.takeFirst();
+            asOf = QDate::fromString(value, QStringLiteral("yyyy-MM-dd"));
+            if (!asOf.isValid()) {
+                env.err << "varnek-cli: fleet: --as-of wants a day YYYY-MM-DD, not " << value << '\n';
+                return kUsage;
+            }
+        } else if (a == QStringLiteral("--station") && !args.isEmpty()) {
+            station = args.takeFirst();
+        } else {
+            env.err << "varnek-cli: fleet: unexpected argument " << a << '\n';
+            return kUsage;
+        }
+    }
+
+    const auto settings = ProgramSettings::forUser(env.paths.defaultSettingsFile);
+    const analysis::FleetSettings thresholds = analysis::FleetSettings::from(*settings);
+    auto database = db::Database::open(env.paths.lcmdataDir);
+    const auto rows = analysis::evaluateFleet(*database, asOf, thresholds, station);
+    if (!station.isEmpty() && rows.empty()) {
+        env.err << "varnek-cli: fleet: no sensor at station " << station << '\n';
+        return kFailed;
+    }
+
+    TextTable table{analysis::fleetHeader(), {}};
+    std::map<analysis::FleetStatus, int> counts;
+    for (const auto& r : rows) {
+        table.rows.push_back(analysis::fleetCells(r, thresholds));
+        ++counts[r.status];
+    }
+    if (csv) {
+        table.writeCsv(env.out);
+        return kOk;
+    }
+    table.writeAligned(env.out);
+    env.out << rows.size() << " sensor(s) as of " << asOf.toString(Qt::ISODate);
+    for (const auto& [status, n] : counts) env.out << ", " << n << ' ' << analysis::statusText(status);
+    env.out << '\n';
+    return kOk;
+}
+
+}  // namespace varnek::cli
