@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QKeySequence>
 #include <QMainWindow>
@@ -416,6 +417,16 @@ private:
     void poll() {
         QWidget* modal = QApplication::activeModalWidget();
         if (!modal || handled_.contains(modal) || !modal->isVisible()) return;
+        // Keys go to the window that has the keyboard, and under a window manager a box gets it a
+        // moment after it shows: an Esc sent before would reach the window below.
+        if (realInput() && !modal->isActiveWindow()) {
+            if (waiting_ != modal) {
+                waiting_ = modal;
+                waitingSince_.start();
+            }
+            if (waitingSince_.elapsed() < 3000) return;
+        }
+        waiting_ = nullptr;
         handled_.append(modal);
         auto* box = qobject_cast<QMessageBox*>(modal);
         if (!box) {
@@ -457,6 +468,8 @@ private:
     }
 
     QTimer timer_;
+    QPointer<QWidget> waiting_;
+    QElapsedTimer waitingSince_;
     std::deque<QString> answers_;
     QList<QPointer<QWidget>> handled_;
     QList<Asked> asked_;
