@@ -10,6 +10,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
@@ -224,11 +225,11 @@ private slots:
         auto w = f.window();
         QVERIFY(Fixture::pick(w.get(), "CD", "T3", "R"));
         QVERIFY(user::click(w->btnGRID));
+        QCOMPARE(cutCells(w->DBGrid1), QStringList{});
         QCOMPARE(w->DBGrid1->model()->index(0, 3).data().toString(), QStringLiteral("1.0"));
-        QCOMPARE(cutCells(w->DBGrid1), QStringList{});
         QVERIFY(user::click(w->radioResistive));
-        QCOMPARE(w->DBGrid1->model()->index(0, 6).data().toString(), QStringLiteral("131.7"));
         QCOMPARE(cutCells(w->DBGrid1), QStringList{});
+        QCOMPARE(w->DBGrid1->model()->index(0, 6).data().toString(), QStringLiteral("131.7"));
         user::screenshot(w.get(), QStringLiteral("leakage-table-dates"));
     }
 
@@ -256,7 +257,13 @@ private slots:
         w->openMail = [&handed](QWidget*, const QString& p1, const QString& p3) { handed << p1 << p3; };
         QVERIFY(user::click(w->radioResistive));
         QVERIFY(Fixture::pick(w.get(), "CD", "T4", "R"));
-        QVERIFY(user::menu(w.get(), {"Report", "Mail Report"}));
+        // Through the keyboard, so this case stands apart from the menu bar's clicks.
+        QVERIFY(user::key(Qt::Key_R, Qt::AltModifier));
+        QMenu* report = w->MailReport1->associatedObjects().isEmpty() ? nullptr
+                                                                        : qobject_cast<QMenu*>(w->MailReport1->associatedObjects().front());
+        QVERIFY(report);
+        QTRY_VERIFY(report->isVisible());
+        QVERIFY(user::click(report, report->actionGeometry(w->MailReport1).center()));
         QDir::setCurrent(previous);
         QTRY_COMPARE(handed.size(), 2);
         QVERIFY(handed[0].startsWith(QStringLiteral("harm1_10200007_")));
