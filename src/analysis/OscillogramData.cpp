@@ -1,5 +1,6 @@
 #include "analysis/OscillogramData.h"
 
+#include "evaluation/DrawnWaveforms.h"
 #include "reports/ReportFormat.h"
 
 #include <cmath>

@@ -7,9 +7,9 @@
 
 namespace varnek::reports {
 
-// A value with one decimal, at most 7 significant digits ("25.5", "1234568.0"), rounded once from
-// the value as given, half away from zero; past 7 integer digits the exponent form
-// ("1.234568E7"). The reports never print "inf" or "nan": such a value gives an empty text.
+// A value with one decimal, rounded to at most 7 significant digits ("25.5", "1234568.0"); past
+// 7 integer digits the exponent form ("1.234568E+10"). The reports never print "inf" or "nan":
+// such a value gives an empty text.
 QString oneDecimal(double value);
 
 // A real field in its ordinary text form: up to 15 significant digits, no trailing zeros ("110",

@@ -1,5 +1,6 @@
 #include "reports/ui/ReportCommands.h"
 
+#include "evaluation/DrawnWaveforms.h"
 #include "reports/PictureName.h"
 #include "reports/ReportFile.h"
 #include "reports/ui/Plotreportform.h"
