@@ -125,9 +125,17 @@ struct Harness {
     }
 };
 
-// A dialog just opened takes keys once it has the keyboard, as for a user who waits for it.
+// A dialog just opened is looked at and acted on once it is drawn and has the keyboard, as by a
+// user who waits for it.
+inline void waitUntilShown(QWidget* dialog) {
+    (void)QTest::qWaitForWindowExposed(dialog, 3000);
+    (void)QTest::qWaitForWindowActive(dialog, 3000);
+    QTest::qWait(user::realInput() ? 300 : 0);
+    user::settle();
+}
+
 inline bool pressIn(QWidget* dialog, Qt::Key key) {
-    QTest::qWaitForWindowActive(dialog, 3000);
+    waitUntilShown(dialog);
     return user::key(key);
 }
 

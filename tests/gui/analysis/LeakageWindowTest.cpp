@@ -135,6 +135,7 @@ private slots:
         user::Questions questions;
         bool opened = false;
         questions.onDialog([&opened](QWidget* d) {
+            waitUntilShown(d);
             opened = true;
             pressIn(d, Qt::Key_Escape);
         });
@@ -155,6 +156,7 @@ private slots:
         QVERIFY(clickRow(w->DBGrid1, 4));
         QString converted;
         questions.onDialog([&converted](QWidget* d) {
+            waitUntilShown(d);
             auto* view = qobject_cast<TFormViewData*>(d);
             if (!view) return;
             converted = view->edtConverted->text();
@@ -166,6 +168,7 @@ private slots:
 
         QString previewTitle;
         questions.onDialog([&previewTitle](QWidget* d) {
+            waitUntilShown(d);
             previewTitle = d->windowTitle();
             user::screenshot(d, QStringLiteral("leakage-preview"));
             pressIn(d, Qt::Key_Escape);
@@ -174,6 +177,7 @@ private slots:
         QTRY_COMPARE(previewTitle, QStringLiteral("Report of resistive leakage current data"));
         QCOMPARE(questions.unexpected(), QStringList{});
 
+        waitUntilShown(w.get());  // back in the window once the preview has gone
         QVERIFY(user::click(w->btnClose));
         QTRY_VERIFY(!w->isVisible());
     }
@@ -276,6 +280,7 @@ private slots:
         bool windowStartsHigh = false;
         user::Questions questions;
         questions.onDialog([&windowStartsHigh](QWidget* d) {
+            waitUntilShown(d);
             auto* view = qobject_cast<TFormViewData*>(d);
             if (!view) return;
             windowStartsHigh = curveStartsHigh(view->chartTotal->grab().toImage());

@@ -65,6 +65,7 @@ private slots:
         user::Questions questions;
         bool previewed = false;
         questions.onDialog([&previewed](QWidget* preview) {
+            waitUntilShown(preview);
             previewed = true;
             user::screenshot(preview, QStringLiteral("oscillogram-preview"));
             pressIn(preview, Qt::Key_Escape);

@@ -90,6 +90,7 @@ private slots:
         user::Questions questions;
         QString previewTitle;
         questions.onDialog([&previewTitle](QWidget* d) {
+            waitUntilShown(d);
             previewTitle = d->windowTitle();
             user::screenshot(d, QStringLiteral("surge-preview"));
             pressIn(d, Qt::Key_Escape);
@@ -98,6 +99,7 @@ private slots:
         QTRY_COMPARE(previewTitle, QStringLiteral("Report of surge counter data"));
         QCOMPARE(questions.unexpected(), QStringList{});
 
+        waitUntilShown(w.get());  // back in the window once the preview has gone
         QVERIFY(user::click(w->btnClose));
         QTRY_VERIFY(!w->isVisible());
     }
