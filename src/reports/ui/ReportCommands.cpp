@@ -1,5 +1,6 @@
 #include "reports/ui/ReportCommands.h"
 
+#include "evaluation/DrawnWaveforms.h"
 #include "reports/PictureName.h"
 #include "reports/ReportFile.h"
 #include "reports/ui/Plotreportform.h"
@@ -47,10 +48,17 @@ std::optional<MailReportFiles> mailLeakageReport(const LeakageReportInput& input
     files.picture3Name = pictureName(3, measurement);
     files.picture1Path = dir.filePath(files.picture1Name);
     files.picture3Path = dir.filePath(files.picture3Name);
-    saveWaveformPicture(waveforms.current, kCurrentChartSize, files.picture1Path);
-    saveWaveformPicture(waveforms.probe, kProbeChartSize, files.picture3Path);
-
     const db::ArresterRecord arrester = input.arrester.value_or(db::ArresterRecord{});
+    // Drawn as the oscillogram window and the printed report draw them. A frequency the analysis
+    // refuses leaves them as stored; the harmonic texts below report it.
+    Waveforms drawn = waveforms;
+    try {
+        drawn = drawnWaveforms(waveforms, arrester.frequency, db::isHighSerial(arrester.id)).samples;
+    } catch (const PPeriodException&) {
+    }
+    saveWaveformPicture(drawn.current, kCurrentChartSize, files.picture1Path);
+    saveWaveformPicture(drawn.probe, kProbeChartSize, files.picture3Path);
+
     files.texts = mailHarmonicTexts(waveforms, arrester.frequency, db::isHighSerial(arrester.id));
 
     files.reportPath = dir.filePath(QStringLiteral("report.htm"));
