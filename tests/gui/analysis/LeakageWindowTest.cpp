@@ -7,6 +7,7 @@
 #include "analysis/ui/LeakagePlot.h"
 #include "analysis/ui/Viewdataform.h"
 #include "app/ContextHelp.h"
+#include "app/UserPaths.h"
 #include "reports/ReportFormat.h"
 
 #include <QAction>
@@ -348,10 +349,16 @@ private slots:
         QCOMPARE(f.prompter.asked().size(), std::size_t{1});
     }
 
-    void mailReportWritesTheFilesAndHandsThePicturesOn() {
+    void mailReportWritesTheFilesIntoTheWorkDirectoryAndHandsThePicturesOn() {
         Fixture f;
+        // The current directory is not where the files go: an installed program started from /
+        // or from home must leave it alone. (In this portable layout the work directory is the
+        // executable's.)
+        const QString work = workDirectory(f.context.paths);
+        QCOMPARE(work, f.dir.path());
+        QTemporaryDir current;
         const QString previous = QDir::currentPath();
-        QDir::setCurrent(f.dir.path());
+        QDir::setCurrent(current.path());
         auto w = f.window();
         QStringList handed;
         w->openMail = [&handed](QWidget*, const QString& p1, const QString& p3) { handed << p1 << p3; };
@@ -364,10 +371,12 @@ private slots:
         QCOMPARE(handed.size(), 2);
         QVERIFY(handed[0].startsWith(QStringLiteral("harm1_10200001_")));
         QVERIFY(handed[1].startsWith(QStringLiteral("harm3_10200001_")));
-        QVERIFY(QFile::exists(f.dir.filePath(QStringLiteral("report.htm"))));
-        QVERIFY(QFile::exists(f.dir.filePath(handed[0])));
+        QCOMPARE(QDir(current.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{});
+        QVERIFY(QFile::exists(QDir(work).filePath(QStringLiteral("report.htm"))));
+        QVERIFY(QFile::exists(QDir(work).filePath(handed[0])));
+        QVERIFY(QFile::exists(QDir(work).filePath(handed[1])));
         // The current measurement is the first one in view: reading 3.
-        QFile report(f.dir.filePath(QStringLiteral("report.htm")));
+        QFile report(QDir(work).filePath(QStringLiteral("report.htm")));
         QVERIFY(report.open(QIODevice::ReadOnly));
         QVERIFY(report.readAll().contains("<TD>6.0</TD>"));
     }
