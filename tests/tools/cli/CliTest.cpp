@@ -5,6 +5,8 @@
 
 #include <QTemporaryDir>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 using namespace varnek;
@@ -54,11 +56,47 @@ TEST(Cli, SensorsListsEveryFieldAsCsv) {
                                        "2026-05-06 07:08:09,"));
 }
 
+TEST(Cli, HelpAndVersionAreAnsweredOnStandardOutput) {
+    QTemporaryDir data;
+    for (const char* asked : {"--help", "-h", "help"}) {
+        const CliRun run = runCli({asked}, data.path());
+        SCOPED_TRACE(asked);
+        EXPECT_EQ(run.code, 0);
+        EXPECT_TRUE(run.err.isEmpty());
+        EXPECT_TRUE(run.out.startsWith(QStringLiteral("Usage: varnek-cli [--data-dir DIR] COMMAND [ARGS]\n")));
+        // Every description starts in one column, and a synopsis never runs into it.
+        const QStringList lines = run.out.split(QLatin1Char('\n'));
+        const auto sensors = std::find_if(lines.begin(), lines.end(),
+                                          [](const QString& l) { return l.startsWith(QStringLiteral("  sensors")); });
+        ASSERT_NE(sensors, lines.end());
+        const int column = sensors->indexOf(QStringLiteral("list the registered sensors"));
+        ASSERT_GT(column, QStringLiteral("  sensors [--csv]").size());
+        for (const QString& l : lines) {
+            if (!l.startsWith(QStringLiteral("  "))) continue;
+            EXPECT_LE(l.size(), 79) << l.toStdString();
+            if (l.size() > column) EXPECT_EQ(l.at(column - 1), QLatin1Char(' ')) << l.toStdString();
+        }
+        EXPECT_TRUE(run.out.contains(QStringLiteral("\n  setup [--port DEVICE] SERIAL...\n")));
+    }
+    const CliRun version = runCli({"--version"}, data.path());
+    EXPECT_EQ(version.code, 0);
+    EXPECT_TRUE(version.out.startsWith(QStringLiteral("varnek-cli (VARNEK II) ")));
+    EXPECT_EQ(runCli({"--data-dir", data.path(), "history", "--help"}, data.path()).out, runCli({"-h"}, data.path()).out);
+}
+
 TEST(Cli, ErrorsAndUsageHaveTheirExitCodes) {
     QTemporaryDir data;
-    EXPECT_EQ(runCli({}, data.path()).code, 2);
-    EXPECT_EQ(runCli({"frobnicate"}, data.path()).code, 2);
-    EXPECT_EQ(runCli({"--data-dir", data.path(), "sensors", "--bogus"}, data.path()).code, 2);
+    // A wrong command line: status 2 and one line naming the tool.
+    const QStringList wrong[] = {{}, {"frobnicate"}, {"--bogus"}, {"--data-dir"}, {"--data-dir", data.path(), "sensors", "--bogus"},
+                                 {"setup"}, {"export"}};
+    for (const QStringList& args : wrong) {
+        const CliRun run = runCli(args, data.path());
+        SCOPED_TRACE(args.join(' ').toStdString());
+        EXPECT_EQ(run.code, 2);
+        EXPECT_TRUE(run.out.isEmpty());
+        EXPECT_TRUE(run.err.startsWith(QStringLiteral("varnek-cli: "))) << run.err.toStdString();
+        EXPECT_EQ(run.err.count(QLatin1Char('\n')), 1) << run.err.toStdString();
+    }
     // A data directory that cannot hold a database: the work fails with one line on stderr.
     QFile blocker(data.filePath(QStringLiteral("file")));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
