@@ -16,9 +16,9 @@ bool isPortable(const QDir& exe) {
 
 // The installation's root: the program lives in <root>/bin, its helpers in <root>/lib/varnek.
 QString installRoot(const QDir& exe) {
-    QDir up(exe);
-    const bool helper = exe.dirName() == QLatin1String("varnek") && up.cdUp() && up.dirName() == QLatin1String("lib");
-    return QDir::cleanPath(exe.absoluteFilePath(helper ? QStringLiteral("../..") : QStringLiteral("..")));
+    const QString path = QDir::cleanPath(exe.absolutePath());
+    const bool helper = path.endsWith(QLatin1String("/lib/varnek"));
+    return QDir::cleanPath(path + (helper ? QStringLiteral("/../..") : QStringLiteral("/..")));
 }
 
 }  // namespace

@@ -37,7 +37,8 @@ SimCommandLine::SimCommandLine()
          &SimFaults::strayFrames},
     };
     parser_.setApplicationDescription(
-        QStringLiteral("Plays the handheld transceiver over a pseudo-terminal. The first line of output is the device path."));
+        QStringLiteral("Plays the handheld transceiver over a pseudo-terminal.\n"
+                       "The first line of output is the device path."));
     parser_.addOptions({help_, version_, scenario_, state_, log_, dumpExpected_});
     for (const IntFlag& f : intFlags_) parser_.addOption(f.option);
     for (const BoolFlag& f : boolFlags_) parser_.addOption(f.option);

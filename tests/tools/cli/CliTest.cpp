@@ -71,12 +71,12 @@ TEST(Cli, HelpAndVersionAreAnsweredOnStandardOutput) {
         ASSERT_NE(sensors, lines.end());
         const int column = sensors->indexOf(QStringLiteral("list the registered sensors"));
         ASSERT_GT(column, QStringLiteral("  sensors [--csv]").size());
-        for (const QString& l : lines) {
-            if (!l.startsWith(QStringLiteral("  "))) continue;
-            EXPECT_LE(l.size(), 79) << l.toStdString();
-            if (l.size() > column) EXPECT_EQ(l.at(column - 1), QLatin1Char(' ')) << l.toStdString();
-        }
-        EXPECT_TRUE(run.out.contains(QStringLiteral("\n  setup [--port DEVICE] SERIAL...\n")));
+        for (const QString& l : lines) EXPECT_LE(l.size(), 79) << l.toStdString();
+        const QString pad(column, QLatin1Char(' '));
+        EXPECT_TRUE(run.out.contains(QStringLiteral("\n  --data-dir DIR").leftJustified(column + 1) + QStringLiteral("directory")));
+        // A synopsis too long for the column stands on its own line, its description below.
+        EXPECT_TRUE(run.out.contains(QStringLiteral("\n  setup [--port DEVICE] SERIAL...\n") + pad +
+                                     QStringLiteral("send the setup list")));
     }
     const CliRun version = runCli({"--version"}, data.path());
     EXPECT_EQ(version.code, 0);
