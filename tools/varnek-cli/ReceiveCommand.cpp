@@ -24,10 +24,10 @@ using Kind = Prompter::Kind;
 
 QString kindName(Kind kind) {
     switch (kind) {
-    case Kind::Information: return QStringLiteral("Information");
-    case Kind::Warning: return QStringLiteral("Warning");
-    case Kind::Error: return QStringLiteral("Error");
-    case Kind::Confirmation: return QStringLiteral("Confirmation");
+    case Kind::Information: return QStringLiteral("information");
+    case Kind::Warning: return QStringLiteral("warning");
+    case Kind::Error: return QStringLiteral("error");
+    case Kind::Confirmation: return QStringLiteral("confirmation");
     }
     return {};
 }
@@ -61,7 +61,9 @@ public:
             answer = pcTime_ ? Button::Yes : Button::No;
         else if (offers(buttons, Button::Ok))
             answer = Button::Ok;
-        err_ << kindName(kind) << ": " << text;
+        QString line = text;
+        line.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+        err_ << "varnek-cli: receive: " << kindName(kind) << ": " << line.trimmed();
         if (buttons.size() > 1) err_ << " [" << buttonName(answer) << "]";
         err_ << '\n';
         err_.flush();

@@ -46,7 +46,7 @@ public:
     ~TFormVUD() override;
 
     // Opens the mail window beside this one with the two picture names of the mailed report
-    // (kind 1, then kind 3), both in the current directory next to "report.htm".
+    // (kind 1, then kind 3), both in the work directory next to "report.htm".
     using MailOpener = std::function<void(QWidget* owner, const QString& picture1, const QString& picture3)>;
 
     // Opens the window modally and destroys it afterwards; a database that cannot be opened is

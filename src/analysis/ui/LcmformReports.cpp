@@ -3,12 +3,13 @@
 #include "analysis/LeakageSession.h"
 #include "analysis/ui/ArresterPanel.h"
 #include "analysis/ui/Lcmform.h"
+#include "app/AppContext.h"
 #include "app/Prompter.h"
+#include "app/UserPaths.h"
 #include "evaluation/PPeriodException.h"
 #include "reports/ui/ReportCommands.h"
 
 #include <QComboBox>
-#include <QDir>
 
 namespace varnek::analysis {
 
@@ -49,7 +50,7 @@ void TFormVUD::MailReport1Click() {
         return;
     guarded([this] {
         const auto input = session_->reportInput(LeakageMode::Resistive, currentRow(LeakageMode::Resistive), true);
-        const auto files = reports::mailLeakageReport(input, QDir::currentPath(), *prompter());
+        const auto files = reports::mailLeakageReport(input, workDirectory(context_.paths), *prompter());
         if (files && openMail) openMail(this, files->picture1Name, files->picture3Name);
     });
 }
