@@ -27,7 +27,7 @@ CommandLine commandLine() {
                                  "registered installation with two years of readings and surges), DIR/manufacturerdb "
                                  "and DIR/sim-state.json, the transceiver simulator's setup list."));
     c.synopsis(QStringLiteral("make DIR [--seed N] [--end YYYY-MM-DD] [--manufacturer FILE]"));
-    c.synopsis(QStringLiteral("utility DIR [--sensors N] [--years N] [--surges N] [--seed N] [--end YYYY-MM-DD]"));
+    c.synopsis(QStringLiteral("utility DIR [--sensors N] [--years N] [--surges N]"));
     c.entry(QStringLiteral("Options"), QStringLiteral("--seed N"), QStringLiteral("seed of the made-up readings (default 1)"));
     c.entry(QStringLiteral("Options"), QStringLiteral("--end YYYY-MM-DD"), QStringLiteral("last day of the history (default today)"));
     c.entry(QStringLiteral("Options"), QStringLiteral("--manufacturer FILE"),
