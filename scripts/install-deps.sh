@@ -11,7 +11,7 @@ PACKAGES=(
   xvfb xauth socat python3-aiosmtpd poppler-utils fonts-liberation rsync
   clang libclang-rt-14-dev llvm
   openbox xdotool x11-utils
-  lintian appstream desktop-file-utils
+  lintian appstream desktop-file-utils help2man
   pxlib-dev
 )
 

@@ -1,5 +1,6 @@
 #include "analysis/OscillogramData.h"
 
+#include "evaluation/DrawnWaveforms.h"
 #include "reports/ReportFormat.h"
 
 #include <cmath>
@@ -21,12 +22,12 @@ QString ratioPercent(float part, float whole) {
 std::optional<OscillogramData> analyseOscillogram(const QByteArray& measurements, int frequency, bool highSerial) {
     const auto decoded = decodeMeasurements(measurements);
     if (!decoded) return std::nullopt;
+    const DrawnWaveforms drawn = drawnWaveforms(*decoded, frequency, highSerial);
     OscillogramData out;
-    out.waveforms = *decoded;
-    HarmonicComponents current = analyseHarmonics(out.waveforms.current.data(), kCurrentChannel, frequency, highSerial);
-    const HarmonicComponents probe = analyseHarmonics(out.waveforms.probe.data(), kProbeChannel, frequency, highSerial);
-    if (alignPolarity(current, probe))
-        out.currentMirrored = invertAboutMean(out.waveforms.current.data(), kSamplesPerChannel, frequency) == 0;
+    out.waveforms = drawn.samples;
+    out.currentMirrored = drawn.currentMirrored;
+    const HarmonicComponents& current = drawn.current;
+    const HarmonicComponents& probe = drawn.probe;
 
     out.current1st = reports::oneDecimal(static_cast<float>(2.0 * current.fundamentalMagnitude));
     out.current3rd = ratioPercent(current.thirdMagnitude, current.fundamentalMagnitude);

@@ -1,4 +1,5 @@
 #include "app/DataPaths.h"
+#include "app/UserPaths.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -13,8 +14,11 @@ bool isPortable(const QDir& exe) {
     return exe.exists(QStringLiteral("lcmdata")) || exe.exists(QStringLiteral("manufacturerdb"));
 }
 
-QString shareDir(const QDir& exe) {
-    return QDir::cleanPath(exe.absoluteFilePath(QStringLiteral("../share/varnek")));
+// The installation's root: the program lives in <root>/bin, its helpers in <root>/lib/varnek.
+QString installRoot(const QDir& exe) {
+    const QString path = QDir::cleanPath(exe.absolutePath());
+    const bool helper = path.endsWith(QLatin1String("/lib/varnek"));
+    return QDir::cleanPath(path + (helper ? QStringLiteral("/../..") : QStringLiteral("/..")));
 }
 
 }  // namespace
@@ -30,7 +34,8 @@ DataPaths DataPaths::forExecutable(const QString& executableDir) {
         p.defaultSettingsFile = exe.absoluteFilePath(QStringLiteral("varnek.conf"));
         return p;
     }
-    const QString share = shareDir(exe);
+    const QString root = installRoot(exe);
+    const QString share = root + QStringLiteral("/share/varnek");
     const QString userData = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     p.lcmdataDir = QDir(userData).absoluteFilePath(QStringLiteral("varnek/lcmdata"));
     p.manufacturerDir = share + QStringLiteral("/manufacturerdb");
@@ -45,6 +50,26 @@ DataPaths DataPaths::forDataDir(const QString& dataDir, const QString& executabl
     p.lcmdataDir = data.absoluteFilePath(QStringLiteral("lcmdata"));
     p.manufacturerDir = data.absoluteFilePath(QStringLiteral("manufacturerdb"));
     return p;
+}
+
+QString workDirectory(const DataPaths& paths) {
+    const QDir exe(paths.executableDir);
+    if (isPortable(exe)) return exe.absolutePath();
+    const QString userCache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    return QDir(userCache).absoluteFilePath(QStringLiteral("varnek"));
+}
+
+QString toolDirectory(const DataPaths& paths) {
+    const QDir exe(paths.executableDir);
+    if (isPortable(exe)) return exe.absolutePath();
+    return installRoot(exe) + QStringLiteral("/lib/varnek");
+}
+
+QString demoDirectory(const DataPaths& paths) {
+    const QDir exe(paths.executableDir);
+    if (isPortable(exe)) return exe.absoluteFilePath(QStringLiteral("demo"));
+    const QString userData = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    return QDir(userData).absoluteFilePath(QStringLiteral("varnek/demo"));
 }
 
 DataPaths DataPaths::forRunningProgram() {

@@ -1,8 +1,11 @@
 #include "app/Program.h"
 
 #include "app/AppContext.h"
+#include "app/CommandLine.h"
+#include "app/DemoSession.h"
 #include "app/DesktopDocument.h"
 #include "app/MessageBoxPrompter.h"
+#include "app/ProgramCommandLine.h"
 #include "app/ProgramSettings.h"
 #include "app/Startform.h"
 #include "app/WindowRegistry.h"
@@ -10,10 +13,11 @@
 #include "db/DbError.h"
 
 #include <QApplication>
-#include <QCommandLineParser>
 #include <QMessageBox>
+#include <QTextStream>
 
 #include <exception>
+#include <memory>
 
 namespace varnek {
 
@@ -37,36 +41,46 @@ public:
     }
 };
 
+// A start that fails is told in a box and, for whoever started the program from a shell, as one
+// line on standard error.
+void startFailed(const QString& text) {
+    QTextStream(stderr) << CommandLine(QStringLiteral("varnek"), QString()).error(text);
+    QMessageBox::critical(nullptr, QStringLiteral("VARNEK II"), text);
+}
+
 }  // namespace
 
 int runProgram(int argc, char** argv) {
+    // The command line is read before the application object exists: --help and --version must
+    // work without a display, and a wrong option must not open a window.
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+    ProgramOptions options;
+    {
+        QTextStream out(stdout);
+        QTextStream err(stderr);
+        options = parseProgramCommandLine(arguments, out, err);
+    }
+    if (options.exitStatus) return *options.exitStatus;
+
     Application app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("VARNEK II"));
     QApplication::setOrganizationName(QStringLiteral("OZR_VUD"));
     QGuiApplication::setDesktopFileName(QStringLiteral("varnek"));
 
-    // Options for trying the program on other data (the demo, tests); users start it bare.
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Surge arrester monitoring"));
-    parser.addHelpOption();
-    const QCommandLineOption dataDirOption(QStringLiteral("data-dir"),
-                                           QStringLiteral("Directory holding lcmdata/ and manufacturerdb/."),
-                                           QStringLiteral("DIR"));
-    const QCommandLineOption portOption(QStringLiteral("port"),
-                                        QStringLiteral("Serial device of the transceiver for this run."),
-                                        QStringLiteral("DEVICE"));
-    parser.addOption(dataDirOption);
-    parser.addOption(portOption);
-    parser.process(app);
-
     try {
         AppContext context;
-        context.paths = parser.isSet(dataDirOption)
-                            ? DataPaths::forDataDir(parser.value(dataDirOption), QApplication::applicationDirPath())
-                            : DataPaths::forRunningProgram();
+        context.paths = options.dataDir.isEmpty()
+                            ? DataPaths::forRunningProgram()
+                            : DataPaths::forDataDir(options.dataDir, QApplication::applicationDirPath());
+        std::unique_ptr<DemoSession> demo;
+        if (options.demo) {
+            demo = std::make_unique<DemoSession>(context.paths);
+            context.paths = DataPaths::forDataDir(demo->dataDir(), QApplication::applicationDirPath());
+            if (options.port.isEmpty()) options.port = demo->device();
+        }
         auto settings = ProgramSettings::forUser(context.paths.defaultSettingsFile);
-        if (parser.isSet(portOption))
-            settings->setOverride(ProgramSettings::kTransceiverPort, parser.value(portOption));
+        if (!options.port.isEmpty()) settings->setOverride(ProgramSettings::kTransceiverPort, options.port);
         context.settings = settings.get();
         context.makePrompter = [&context](QWidget* parent) {
             return std::make_unique<MessageBoxPrompter>(parent, context.openHelp);
@@ -82,9 +96,9 @@ int runProgram(int argc, char** argv) {
         start.show();
         return app.exec();
     } catch (const db::DbError& e) {
-        QMessageBox::critical(nullptr, QStringLiteral("VARNEK II"), e.text());
+        startFailed(e.text());
     } catch (const std::exception& e) {
-        QMessageBox::critical(nullptr, QStringLiteral("VARNEK II"), QString::fromLocal8Bit(e.what()));
+        startFailed(QString::fromLocal8Bit(e.what()));
     }
     return 1;
 }

@@ -2,6 +2,7 @@
 
 #include "app/AppContext.h"
 #include "app/HelpViewer.h"
+#include "app/UserPaths.h"
 
 #ifdef HAVE_VARNEK_ADMIN_UI
 #include "admin/Arresterform.h"
@@ -19,7 +20,6 @@
 #include "mail/MailWindow.h"
 #endif
 
-#include <QDir>
 
 #include <memory>
 
@@ -59,10 +59,10 @@ void registerWindows(AppContext& context) {
 #ifdef HAVE_VARNEK_ANALYSIS_UI
     analysis::TFormVUD::MailOpener openMail;
 #ifdef HAVE_VARNEK_MAIL_UI
-    // The mailed report and its pictures are written to the current directory; the mail window
+    // The mailed report and its pictures are written to the work directory; the mail window
     // sends them from there.
     openMail = [&context](QWidget* owner, const QString& picture1, const QString& picture3) {
-        mail::openMailWindow(owner, context, QDir::currentPath(), picture1, picture3);
+        mail::openMailWindow(owner, context, workDirectory(context.paths), picture1, picture3);
     };
 #endif
     context.windows.leakage = [&context, openMail](QWidget* owner) {

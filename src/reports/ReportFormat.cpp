@@ -51,14 +51,19 @@ QString exponentForm(const Decimal& d) {
 
 QString oneDecimal(double value) {
     if (!std::isfinite(value)) return {};
-    const Decimal d = toDecimal(value, kSignificantDigits);
-    if (d.exponent >= kSignificantDigits) return exponentForm(d);
+    const double magnitude = std::fabs(value);
+    if (magnitude >= 1e7) return exponentForm(toDecimal(value, kSignificantDigits));
 
-    // Digits of the value down to the first decimal, rounded half up on the 7 kept digits.
-    const int keep = d.exponent + 2;  // integer digits + one decimal
-    std::string kept;
-    for (int i = 0; i < keep; ++i) kept.push_back(i >= 0 && i < static_cast<int>(d.digits.size()) ? d.digits[i] : '0');
-    if (keep >= 0 && keep < static_cast<int>(d.digits.size()) && d.digits[keep] >= '5') {
+    // One rounding, half away from zero, on the exact decimal expansion of the stored value: a
+    // value just below a .x5 boundary (1.0499999523, the float nearest 1.05) stays below it.
+    // Seven integer digits leave no room for the decimal within 7 significant digits.
+    const int decimals = magnitude >= 1e6 ? 0 : 1;
+    char buf[128];
+    std::snprintf(buf, sizeof buf, "%.60f", magnitude);
+    const std::string exact(buf);
+    const size_t point = exact.find('.');
+    std::string kept = exact.substr(0, point) + exact.substr(point + 1, decimals);
+    if (exact[point + 1 + decimals] >= '5') {
         int i = static_cast<int>(kept.size()) - 1;
         for (; i >= 0 && kept[i] == '9'; --i) kept[i] = '0';
         if (i >= 0)
@@ -66,15 +71,14 @@ QString oneDecimal(double value) {
         else
             kept.insert(kept.begin(), '1');
     }
-    if (kept.empty()) kept = "0";
-    // kept holds (integer digits)(one decimal); pad so there is at least one integer digit.
-    while (kept.size() < 2) kept.insert(kept.begin(), '0');
-    std::string integer = kept.substr(0, kept.size() - 1);
+    std::string integer = kept.substr(0, kept.size() - decimals);
     const size_t firstNonZero = integer.find_first_not_of('0');
     integer = firstNonZero == std::string::npos ? "0" : integer.substr(firstNonZero);
+    // Rounding 9999999.5 up reaches eight integer digits.
+    if (static_cast<int>(integer.size()) > kSignificantDigits) return exponentForm(toDecimal(value, kSignificantDigits));
     const bool zero = kept.find_first_not_of('0') == std::string::npos;
-    std::string text = (d.negative && !zero) ? "-" : "";
-    text += integer + "." + kept.back();
+    std::string text = (value < 0 && !zero) ? "-" : "";
+    text += integer + "." + (decimals > 0 ? kept.substr(kept.size() - 1) : std::string("0"));
     return QString::fromStdString(text);
 }
 

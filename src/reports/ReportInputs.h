@@ -21,7 +21,7 @@ struct LeakageReportInput {
 };
 
 // One resistive measurement with its arrester, for the printed measurement report. The two
-// pictures "Total.bmp" and "Probe.bmp" are read from `pictureDir` (the executable's directory).
+// pictures "Total.bmp" and "Probe.bmp" are read from `pictureDir` (the program's work directory).
 struct MeasurementReportInput {
     std::optional<db::ArresterRecord> arrester;
     std::optional<db::LCDataRecord> measurement;

@@ -420,13 +420,14 @@ private:
         if (!modal || !modal->isVisible()) return;
         const bool again = modal == stillOpen_;
         if (handled_.contains(modal) && !again) return;
-        // Keys go to the window that has the keyboard: wait (a while) until the box has it.
-        if (!modal->isActiveWindow()) {
+        // Keys go to the window that has the keyboard, and under a window manager a box gets it a
+        // moment after it shows: an Esc sent before would reach the window below.
+        if (realInput() && !modal->isActiveWindow()) {
             if (waiting_ != modal) {
                 waiting_ = modal;
                 waitingSince_.start();
             }
-            if (waitingSince_.elapsed() < 2000) return;
+            if (waitingSince_.elapsed() < 3000) return;
         }
         waiting_ = nullptr;
         stillOpen_ = nullptr;

@@ -75,7 +75,7 @@ TEST_F(ReceiveCli, PrintsOneLinePerSensorAndSavesWithTheNote) {
     EXPECT_EQ(r.lines(), QStringList({QStringLiteral("AB__T1__R__\tOK\tOK\tNONE\t10500001\t1"),
                                       QStringLiteral("AB__T1__S__\tOK\tOK\tOK\t10500002\t2"),
                                       QStringLiteral("Osl_L12_T__\tCURRENT HIGH\tTEMPERATURE LOW\tOK\t10500003\t3")}));
-    EXPECT_EQ(r.err, QStringLiteral("Confirmation: Do you want to save the measured arrester? [Yes]\n"));
+    EXPECT_EQ(r.err, QStringLiteral("varnek-cli: receive: confirmation: Do you want to save the measured arrester? [Yes]\n"));
     EXPECT_EQ(database->count(db::Table::LCData), 2);
     EXPECT_EQ(database->count(db::Table::TotalLeakage), 2);
     EXPECT_EQ(database->count(db::Table::Surge2), 11);
@@ -100,7 +100,7 @@ TEST_F(ReceiveCli, AbsentTransceiverFails) {
     const CliRun r = run({QStringLiteral("--port"), QStringLiteral("/dev/varnek-no-such-adapter"), QStringLiteral("--save")});
     EXPECT_EQ(r.exitCode, cli::kFailed);
     EXPECT_TRUE(r.out.isEmpty());
-    EXPECT_EQ(r.err, QStringLiteral("Warning: No VARNEK-II transceiver present\n"));
+    EXPECT_EQ(r.err, QStringLiteral("varnek-cli: receive: warning: No VARNEK-II transceiver present\n"));
 }
 
 TEST_F(ReceiveCli, SilentTransceiverFailsAndSavesNothing) {
@@ -110,7 +110,7 @@ TEST_F(ReceiveCli, SilentTransceiverFailsAndSavesNothing) {
     EXPECT_EQ(r.exitCode, cli::kFailed);
     EXPECT_EQ(r.lines(), QStringList({QStringLiteral("AB__T1__R__\tOK\tOK\tNONE\t10500001\t1"),
                                       QStringLiteral("AB__T1__S__\tOK\t\t\t10500002\t2")}));
-    EXPECT_THAT(r.err.toStdString(), HasSubstr("Warning: No VARNEK-II transceiver present"));
+    EXPECT_THAT(r.err.toStdString(), HasSubstr("varnek-cli: receive: warning: No VARNEK-II transceiver present"));
     EXPECT_EQ(database->count(db::Table::LCData), 0);
 }
 
@@ -138,9 +138,9 @@ TEST_F(ReceiveCli, QuestionsAreAnsweredFromTheOptions) {
         EXPECT_EQ(lines[2], QStringLiteral("NOT RECOGNIZED\tERROR\tERROR\tERROR\t105X0009\t3"));
         EXPECT_EQ(database->count(db::Table::TotalLeakage), c.totalsSaved);
         EXPECT_THAT(r.err.toStdString(),
-                    HasSubstr("Error: Resistive leakage measurement: Erraneous timestamp. Do you want to use computer "
+                    HasSubstr("varnek-cli: receive: error: Resistive leakage measurement: Erraneous timestamp. Do you want to use computer "
                               "time instead? " + std::string(c.timestampAnswer)));
-        EXPECT_THAT(r.err.toStdString(), HasSubstr("Error: System voltage out of range.\n"));
+        EXPECT_THAT(r.err.toStdString(), HasSubstr("varnek-cli: receive: error: System voltage out of range.\n"));
         if (c.pcTime) {
             db::Statement q = database->prepare(QStringLiteral("SELECT MyDate FROM LCDATA WHERE Arrester = 10500001"));
             ASSERT_TRUE(q.step());

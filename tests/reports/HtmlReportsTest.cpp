@@ -4,6 +4,7 @@
 #include "reports/ReportFile.h"
 #include "reports/SurgeHtmlReport.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -139,5 +140,9 @@ TEST(ReportFiles, UnwritableFileIsToldOnStandardErrorAndInAWarning) {
     EXPECT_EQ(err, "Cannot open output file.\nCannot open output file.\n");
     ASSERT_EQ(prompter.asked().size(), 2U);
     EXPECT_EQ(prompter.asked()[0].kind, Prompter::Kind::Warning);
-    EXPECT_EQ(prompter.asked()[0].text, QStringLiteral("Cannot open output file."));
+    // The box also names the file and the reason.
+    EXPECT_TRUE(prompter.asked()[0].text.startsWith(QStringLiteral("Cannot open output file.\nCannot write ") +
+                                                    QDir::toNativeSeparators(missingDir + QStringLiteral(".html")) +
+                                                    QStringLiteral(": ")))
+        << prompter.asked()[0].text.toStdString();
 }

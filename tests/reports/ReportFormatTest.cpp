@@ -30,6 +30,32 @@ TEST(ReportFormat, OneDecimal) {
     for (const auto& c : cases) EXPECT_EQ(oneDecimal(c.value), QLatin1String(c.text)) << c.value;
 }
 
+// Stored values are 32-bit floats written into reals: the float nearest 1.05 lies just below it.
+// One rounding from that value keeps it below the boundary; rounding first to 7 significant
+// digits ("1.050000") and then to one decimal would push it over.
+TEST(ReportFormat, OneDecimalRoundsOnceFromTheStoredValue) {
+    const struct {
+        double value;
+        const char* text;
+    } cases[] = {
+        {1.0499999523162842, "1.0"},             // float(1.05), a stored TotCurrent
+        {static_cast<double>(0.35F), "0.3"},     // 0.3499999940...
+        {static_cast<double>(2.45F), "2.5"},     // 2.4500000477...: just above, up
+        {474.2999268 / 360 * 100, "131.7"},      // 131.74998: a percentage of Recommended
+        {static_cast<double>(474.2999268F / 360.0F * 100.0F), "131.7"},  // the same in single precision
+        {12345.649999999, "12345.6"},
+        {-0.0499999, "0.0"},
+        {-3.149999, "-3.1"},
+        {0.25, "0.3"},                           // an exact tie goes away from zero
+        {-0.25, "-0.3"},
+        {999999.95, "999999.9"},                 // 999999.94999999995...: below the tie
+        {999999.96, "1000000.0"},
+        {1234567.4999999, "1234567.0"},
+        {9999999.5, "1E7"},                      // rounds to eight integer digits
+    };
+    for (const auto& c : cases) EXPECT_EQ(oneDecimal(c.value), QLatin1String(c.text)) << c.value;
+}
+
 TEST(ReportFormat, FieldTexts) {
     EXPECT_EQ(numberText(132.0), QStringLiteral("132"));
     EXPECT_EQ(numberText(96.5), QStringLiteral("96.5"));

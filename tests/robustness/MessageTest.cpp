@@ -182,7 +182,8 @@ TEST_F(Messages, APortWithoutPermissionIsNamedWithTheReason) {
     ASSERT_TRUE(cli.waitForFinished(60000));
     const QString err = QString::fromUtf8(cli.readAllStandardError());
     EXPECT_EQ(cli.exitCode(), 1);
-    EXPECT_TRUE(err.contains(QStringLiteral("Warning: No VARNEK-II transceiver present"))) << err.toStdString();
+    EXPECT_TRUE(err.contains(QStringLiteral("varnek-cli: receive: warning: No VARNEK-II transceiver present")))
+        << err.toStdString();
     EXPECT_TRUE(err.contains(QStringLiteral("No VARNEK-II transceiver present: %1: Permission denied").arg(port)))
         << err.toStdString();
     EXPECT_TRUE(err.contains(QStringLiteral("the device belongs to the group"))) << err.toStdString();

@@ -57,17 +57,22 @@ TEST_F(TransferCliTest, RefusalsGoToStandardErrorWithExitCodeOne) {
 
     const CliRun imported = run(cli::importCommand, targetDir, {archive});
     EXPECT_EQ(imported.code, 1);
-    EXPECT_TRUE(imported.err.startsWith(QStringLiteral("Import: Imported database erraneous, unable to import\n")));
+    // The window's message, as one line naming the tool and the command.
+    EXPECT_TRUE(imported.err.startsWith(
+        QStringLiteral("varnek-cli: import: Import: Imported database erraneous, unable to import ")));
+    EXPECT_EQ(imported.err.count(QLatin1Char('\n')), 1);
     EXPECT_TRUE(imported.out.isEmpty());
 
     const CliRun merged = run(cli::mergeCommand, targetDir, {archive});
     EXPECT_EQ(merged.code, 1);
-    EXPECT_TRUE(merged.err.startsWith(QStringLiteral("Merge: Imported database erraneous, unable to merge\n")));
+    EXPECT_TRUE(merged.err.startsWith(QStringLiteral("varnek-cli: merge: Merge: Imported database erraneous, unable to merge ")));
+    EXPECT_EQ(merged.err.count(QLatin1Char('\n')), 1);
     EXPECT_EQ(fileHashes(targetDir), before);
 
     const CliRun exported = run(cli::exportCommand, sourceDir, {QDir(sourceDir).filePath(QStringLiteral("arrester.DB"))});
     EXPECT_EQ(exported.code, 1);
-    EXPECT_TRUE(exported.err.startsWith(QStringLiteral("Export:\n")));
+    EXPECT_TRUE(exported.err.startsWith(QStringLiteral("varnek-cli: export: Export: "))) << exported.err.toStdString();
+    EXPECT_EQ(exported.err.count(QLatin1Char('\n')), 1);
 
     for (auto* command : {cli::exportCommand, cli::importCommand, cli::mergeCommand}) {
         EXPECT_EQ(run(command, targetDir, {}).code, 2);

@@ -1,5 +1,6 @@
 #include "Cli.h"
 
+#include "app/CommandLine.h"
 #include "db/DbError.h"
 
 #include <exception>
@@ -38,11 +39,26 @@ const std::map<QString, Command>& commands() {
 
 namespace {
 
-void printUsage(QTextStream& s) {
-    s << "usage: varnek-cli [--data-dir DIR] COMMAND [ARGS]\n\n"
-         "DIR holds lcmdata/ and manufacturerdb/ (default: as the program finds them).\n\ncommands:\n";
-    for (const auto& [name, command] : commands())
-        s << "  " << command.usage.leftJustified(28) << command.summary << '\n';
+const CommandLine& commandLine() {
+    static const CommandLine line = [] {
+        CommandLine c(QStringLiteral("varnek-cli"),
+                      QStringLiteral("The VARNEK II surge arrester monitoring program without its windows: lists "
+                                     "sensors and histories, talks to the transceiver and moves the measurement "
+                                     "database to and from archives."));
+        c.synopsis(QStringLiteral("[--data-dir DIR] COMMAND [ARGS]"));
+        for (const auto& [name, command] : commands()) c.entry(QStringLiteral("Commands"), command.usage, command.summary);
+        c.entry(QStringLiteral("Options"), QStringLiteral("--data-dir DIR"),
+                QStringLiteral("directory holding lcmdata/ and manufacturerdb/ (default: the user's data directory "
+                               "with the installed manufacturer data, or beside the program)"));
+        c.note(QStringLiteral("Exit status: 0 done, 1 the work failed (one line on standard error), 2 wrong usage."));
+        return c;
+    }();
+    return line;
+}
+
+int usageError(QTextStream& err, const QString& problem) {
+    err << commandLine().usageError(problem);
+    return kUsage;
 }
 
 }  // namespace
@@ -50,40 +66,43 @@ void printUsage(QTextStream& s) {
 int runCli(const QStringList& arguments, const QString& executableDir, QTextStream& out, QTextStream& err) {
     QStringList args = arguments;
     QString dataDir;
-    while (!args.isEmpty() && args.front().startsWith(QStringLiteral("--"))) {
+    const auto helpOrVersion = [&out](const QString& a) {
+        if (CommandLine::isHelp(a) || a == QStringLiteral("help")) out << commandLine().helpText();
+        else if (CommandLine::isVersion(a)) out << commandLine().versionText();
+        else return false;
+        return true;
+    };
+    while (!args.isEmpty() && args.front().startsWith(QLatin1Char('-'))) {
         const QString option = args.takeFirst();
-        if (option == QStringLiteral("--help")) {
-            printUsage(out);
-            return kOk;
-        }
-        if (option == QStringLiteral("--data-dir") && !args.isEmpty()) {
+        if (helpOrVersion(option)) return kOk;
+        if (option == QStringLiteral("--data-dir")) {
+            if (args.isEmpty()) return usageError(err, QStringLiteral("--data-dir needs a directory"));
             dataDir = args.takeFirst();
             continue;
         }
-        err << "varnek-cli: unknown option " << option << '\n';
-        printUsage(err);
-        return kUsage;
+        if (option.startsWith(QStringLiteral("--data-dir="))) {
+            dataDir = option.mid(11);
+            continue;
+        }
+        return usageError(err, QStringLiteral("unknown option ") + option);
     }
-    if (args.isEmpty()) {
-        printUsage(err);
-        return kUsage;
-    }
+    if (args.isEmpty()) return usageError(err, QStringLiteral("no command given"));
     const QString name = args.takeFirst();
+    if (helpOrVersion(name)) return kOk;
     const auto it = commands().find(name);
-    if (it == commands().end()) {
-        err << "varnek-cli: unknown command " << name << '\n';
-        printUsage(err);
-        return kUsage;
-    }
+    if (it == commands().end()) return usageError(err, QStringLiteral("unknown command ") + name);
+    // "varnek-cli COMMAND --help" shows the one help text, where every command is described.
+    for (const QString& a : args)
+        if (CommandLine::isHelp(a)) return helpOrVersion(a), kOk;
     CommandEnv env{dataDir.isEmpty() ? DataPaths::forExecutable(executableDir)
                                      : DataPaths::forDataDir(dataDir, executableDir),
                    args, out, err};
     try {
         return it->second.run(env);
     } catch (const db::DbError& e) {
-        err << "varnek-cli: " << e.text() << '\n';
+        err << commandLine().error(e.text());
     } catch (const std::exception& e) {
-        err << "varnek-cli: " << QString::fromLocal8Bit(e.what()) << '\n';
+        err << commandLine().error(QString::fromLocal8Bit(e.what()));
     }
     return kFailed;
 }

@@ -24,11 +24,11 @@ using Kind = Prompter::Kind;
 
 QString kindName(Kind kind) {
     switch (kind) {
-    case Kind::Information: return QStringLiteral("Information");
-    case Kind::Warning: return QStringLiteral("Warning");
-    case Kind::Error: return QStringLiteral("Error");
-    case Kind::Confirmation: return QStringLiteral("Confirmation");
-    case Kind::Plain: return QStringLiteral("Message");
+    case Kind::Information: return QStringLiteral("information");
+    case Kind::Warning: return QStringLiteral("warning");
+    case Kind::Error: return QStringLiteral("error");
+    case Kind::Confirmation: return QStringLiteral("confirmation");
+    case Kind::Plain: return QStringLiteral("message");
     }
     return {};
 }
@@ -63,7 +63,9 @@ public:
             answer = pcTime_ ? Button::Yes : Button::No;
         else if (offers(buttons, Button::Ok))
             answer = Button::Ok;
-        err_ << kindName(question.kind) << ": " << question.text;
+        QString line = question.text;
+        line.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+        err_ << "varnek-cli: receive: " << kindName(question.kind) << ": " << line.trimmed();
         if (buttons.size() > 1) err_ << " [" << buttonName(answer) << "]";
         err_ << '\n';
         err_.flush();

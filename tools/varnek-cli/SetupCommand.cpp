@@ -62,7 +62,7 @@ int setupCommand(CommandEnv& env) {
         }
     }
     if (serials.isEmpty()) {
-        env.err << "usage: varnek-cli [--data-dir DIR] setup [--port DEVICE] SERIAL...\n";
+        env.err << "varnek-cli: setup: give the serial numbers of the sensors (see varnek-cli --help)\n";
         return kUsage;
     }
 

@@ -18,14 +18,16 @@ bool archiveArgument(CommandEnv& env, const char* command, QString& archive) {
         archive = env.args.front();
         return true;
     }
-    env.err << "usage: varnek-cli [--data-dir DIR] " << command << " ARCHIVE\n";
+    env.err << "varnek-cli: " << command << ": give one ARCHIVE (see varnek-cli --help)\n";
     return false;
 }
 
 ScriptedPrompter sayingYes() { return ScriptedPrompter({}, Prompter::Button::Ok); }
 
-int failed(CommandEnv& env, const admin::ArchiveResult& result) {
-    env.err << result.message << '\n';
+int failed(CommandEnv& env, const char* command, const admin::ArchiveResult& result) {
+    QString message = result.message;
+    message.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    env.err << "varnek-cli: " << command << ": " << message.trimmed() << '\n';
     return kFailed;
 }
 
@@ -36,7 +38,7 @@ int exportCommand(CommandEnv& env) {
     if (!archiveArgument(env, "export", archive)) return kUsage;
     ScriptedPrompter prompter = sayingYes();
     const admin::ArchiveResult result = admin::ExportOperation(env.paths.lcmdataDir).run(archive, prompter);
-    if (!result.done()) return failed(env, result);
+    if (!result.done()) return failed(env, "export", result);
     env.out << result.message << '\n';
     return kOk;
 }
@@ -47,7 +49,7 @@ int importCommand(CommandEnv& env) {
     ScriptedPrompter prompter = sayingYes();
     const admin::ArchiveResult result =
         admin::ImportOperation(env.paths.lcmdataDir, admin::systemClock()).run(archive, prompter);
-    if (!result.done()) return failed(env, result);
+    if (!result.done()) return failed(env, "import", result);
     for (const QString& backup : result.files) env.out << "kept " << backup << '\n';
     return kOk;
 }
@@ -58,7 +60,7 @@ int mergeCommand(CommandEnv& env) {
     ScriptedPrompter prompter = sayingYes();
     admin::MergeOperation merge(env.paths.lcmdataDir);
     const admin::ArchiveResult result = merge.run(archive, prompter);
-    if (!result.done()) return failed(env, result);
+    if (!result.done()) return failed(env, "merge", result);
     env.out << "added " << merge.counts().surges << " surge(s), " << merge.counts().resistive
             << " resistive reading(s), " << merge.counts().total << " total leakage reading(s)\n";
     return kOk;

@@ -44,21 +44,7 @@ void registerSensors(const db::Database& db, const std::vector<InstalledSensor>&
             --day;
             minutes = 0;
         }
-        db::ArresterRecord r;
-        r.id = s.serial;
-        r.station = s.plan.station;
-        r.pos = s.plan.pos;
-        r.phase = s.plan.phase;
-        r.staPosPha = db::composeStaPosPha(r.station, r.pos, r.phase);
-        r.type = s.plan.type;
-        r.mode = 3;
-        r.frequency = 50;
-        r.sysVoltage = s.plan.sysVoltage;
-        r.ratVoltage = s.plan.ratVoltage;
-        r.opVoltage = s.plan.opVoltage;
-        r.aId = s.plan.arresterSerial;
-        r.updated = QDateTime(firstCampaign.addDays(-day), QTime(10, 5)).addSecs(60 * (minutes += 4));
-        table.insert(r);
+        table.insert(registration(s, QDateTime(firstCampaign.addDays(-day), QTime(10, 5)).addSecs(60 * (minutes += 4))));
     }
 }
 

@@ -52,21 +52,7 @@ OutOfRoundSummary writeOutOfRound(const db::Database& db, const LeakageConversio
     OutOfRoundSummary summary;
     db::ArresterTable table(db);
     for (const InstalledSensor& s : sensors) {
-        db::ArresterRecord r;
-        r.id = s.serial;
-        r.station = s.plan.station;
-        r.pos = s.plan.pos;
-        r.phase = s.plan.phase;
-        r.staPosPha = db::composeStaPosPha(r.station, r.pos, r.phase);
-        r.type = s.plan.type;
-        r.mode = 3;
-        r.frequency = 50;
-        r.sysVoltage = s.plan.sysVoltage;
-        r.ratVoltage = s.plan.ratVoltage;
-        r.opVoltage = s.plan.opVoltage;
-        r.aId = s.plan.arresterSerial;
-        r.updated = s.plan.pos == QStringLiteral("T1") ? registered : refitted;
-        table.insert(r);
+        table.insert(registration(s, s.plan.pos == QStringLiteral("T1") ? registered : refitted));
         ++summary.sensors;
     }
 

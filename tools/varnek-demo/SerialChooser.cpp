@@ -3,6 +3,8 @@
 #include "ReadingGenerator.h"
 #include "SetupEntry.h"
 
+#include "db/StaPosPha.h"
+
 #include <cmath>
 #include <map>
 
@@ -63,6 +65,24 @@ std::vector<InstalledSensor> chooseSerials(const std::vector<PlannedSensor>& pla
         out.push_back(best);
     }
     return out;
+}
+
+db::ArresterRecord registration(const InstalledSensor& s, const QDateTime& updated) {
+    db::ArresterRecord r;
+    r.id = s.serial;
+    r.station = s.plan.station;
+    r.pos = s.plan.pos;
+    r.phase = s.plan.phase;
+    r.staPosPha = db::composeStaPosPha(r.station, r.pos, r.phase);
+    r.type = s.plan.type;
+    r.mode = 3;
+    r.frequency = 50;
+    r.sysVoltage = s.plan.sysVoltage;
+    r.ratVoltage = s.plan.ratVoltage;
+    r.opVoltage = s.plan.opVoltage;
+    r.aId = s.plan.arresterSerial;
+    r.updated = updated;
+    return r;
 }
 
 }  // namespace varnek::demo

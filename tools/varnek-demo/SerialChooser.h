@@ -5,6 +5,8 @@
 
 #include "SensorSpec.h"
 
+#include "db/Records.h"
+
 #include <QDateTime>
 
 #include <vector>
@@ -27,6 +29,9 @@ struct InstalledSensor {
 // numbers count up from each station's first one, skipping those that would not fit.
 std::vector<InstalledSensor> chooseSerials(const std::vector<PlannedSensor>& plant,
                                            const LeakageConversion& conversion, const QDateTime& now);
+
+// The sensor's record in arrester.DB, registered (or refitted) at `updated`.
+db::ArresterRecord registration(const InstalledSensor& sensor, const QDateTime& updated);
 
 // The band of the next reading, as a fraction of the recommended maximum.
 struct Band {

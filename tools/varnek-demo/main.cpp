@@ -1,17 +1,15 @@
 // varnek-demo make DIR [--seed N] [--end YYYY-MM-DD] [--manufacturer FILE]
-// varnek-demo utility DIR [--sensors N] [--years N] [--surges N] [--seed N] [--end YYYY-MM-DD]
-//
-// utility: a database at the scale of a whole utility (UtilityScale.h), for the benchmarks.
 //
 // Makes a data directory for trying the program without hardware: DIR/lcmdata (a registered
 // installation with two years of readings and surges), DIR/manufacturerdb (a copy of the sealed
 // manufacturer data) and DIR/sim-state.json (the transceiver simulator's setup list). Start the
-// program with --data-dir DIR, or run ./run.sh --demo, which does all of it.
+// program with --data-dir DIR, or run ./run.sh --demo (installed: varnek --demo), which does all of it.
 
 #include "DemoError.h"
 #include "DemoGenerator.h"
 #include "UtilityScale.h"
 
+#include "app/CommandLine.h"
 #include "app/DataPaths.h"
 #include "app/ProgramSettings.h"
 #include "db/DbError.h"
@@ -23,16 +21,32 @@ using namespace varnek;
 
 namespace {
 
-constexpr int kUsage = 2;
+CommandLine commandLine() {
+    CommandLine c(QStringLiteral("varnek-demo"),
+                  QStringLiteral("Makes a data directory for trying VARNEK II without hardware: DIR/lcmdata (a "
+                                 "registered installation with two years of readings and surges), DIR/manufacturerdb "
+                                 "and DIR/sim-state.json, the transceiver simulator's setup list."));
+    c.synopsis(QStringLiteral("make DIR [--seed N] [--end YYYY-MM-DD] [--manufacturer FILE]"));
+    c.synopsis(QStringLiteral("utility DIR [--sensors N] [--years N] [--surges N]"));
+    c.entry(QStringLiteral("Options"), QStringLiteral("--seed N"), QStringLiteral("seed of the made-up readings (default 1)"));
+    c.entry(QStringLiteral("Options"), QStringLiteral("--end YYYY-MM-DD"), QStringLiteral("last day of the history (default today)"));
+    c.entry(QStringLiteral("Options"), QStringLiteral("--manufacturer FILE"),
+            QStringLiteral("manufacturer data to copy (default: the installed one)"));
+    c.entry(QStringLiteral("Options of utility"), QStringLiteral("--sensors N"),
+            QStringLiteral("registered sensors (default 10000)"));
+    c.entry(QStringLiteral("Options of utility"), QStringLiteral("--years N"),
+            QStringLiteral("years of monthly readings (default 20)"));
+    c.entry(QStringLiteral("Options of utility"), QStringLiteral("--surges N"), QStringLiteral("surges (default 1000000)"));
+    c.note(QStringLiteral("utility writes DIR/lcmdata and DIR/manufacturerdb at the scale of a whole utility, for "
+                          "measuring the program."));
+    c.note(QStringLiteral("The content depends only on the seed and the end day. varnek --demo makes and uses such "
+                          "a directory in the user's data directory."));
+    return c;
+}
 
-int usage(QTextStream& err) {
-    err << "usage: varnek-demo make DIR [--seed N] [--end YYYY-MM-DD] [--manufacturer FILE]\n"
-           "       varnek-demo utility DIR [--sensors N] [--years N] [--surges N] [--seed N] [--end YYYY-MM-DD]\n\n"
-           "make writes DIR/lcmdata, DIR/manufacturerdb and DIR/sim-state.json. The content depends only\n"
-           "on the seed (default 1) and the end day (default today).\n"
-           "utility writes DIR/lcmdata and DIR/manufacturerdb at the scale of a utility (default 10000\n"
-           "sensors, a reading each month for 20 years, 1000000 surges), for measuring the program.\n";
-    return kUsage;
+int usageError(QTextStream& err, const QString& problem) {
+    err << commandLine().usageError(problem);
+    return CommandLine::kUsageStatus;
 }
 
 }  // namespace
@@ -42,10 +56,25 @@ int main(int argc, char** argv) {
     QTextStream out(stdout);
     QTextStream err(stderr);
     QStringList args = app.arguments().mid(1);
-    if (args.size() < 2) return usage(err);
-    const QString verb = args.takeFirst();
-    if (verb != QStringLiteral("make") && verb != QStringLiteral("utility")) return usage(err);
-    const bool utility = verb == QStringLiteral("utility");
+    for (const QString& a : args) {
+        if (CommandLine::isHelp(a)) {
+            out << commandLine().helpText();
+            return 0;
+        }
+        if (CommandLine::isVersion(a)) {
+            out << commandLine().versionText();
+            return 0;
+        }
+    }
+    if (args.isEmpty()) return usageError(err, QStringLiteral("no command given"));
+    const QString command = args.takeFirst();
+    if (command != QStringLiteral("make") && command != QStringLiteral("utility"))
+        return usageError(err, (command.startsWith(QLatin1Char('-')) ? QStringLiteral("unknown option ")
+                                                                       : QStringLiteral("unknown command ")) +
+                                   command);
+    const bool utility = command == QStringLiteral("utility");
+    if (args.isEmpty() || args.front().startsWith(QLatin1Char('-')))
+        return usageError(err, command + QStringLiteral(" needs DIR"));
     const QString dir = args.takeFirst();
     demo::UtilityOptions big;
 
@@ -55,7 +84,14 @@ int main(int argc, char** argv) {
     options.manufacturerFile = paths.manufacturerFile();
     while (!args.isEmpty()) {
         const QString option = args.takeFirst();
-        if (args.isEmpty()) return usage(err);
+        const bool utilityOption = option == QStringLiteral("--sensors") || option == QStringLiteral("--years") ||
+                                   option == QStringLiteral("--surges");
+        if (option != QStringLiteral("--seed") && option != QStringLiteral("--end") &&
+            option != QStringLiteral("--manufacturer") && !(utility && utilityOption))
+            return usageError(err, (option.startsWith(QLatin1Char('-')) ? QStringLiteral("unknown option ")
+                                                                          : QStringLiteral("unexpected argument ")) +
+                                       option);
+        if (args.isEmpty()) return usageError(err, option + QStringLiteral(" needs a value"));
         const QString value = args.takeFirst();
         bool ok = true;
         if (option == QStringLiteral("--seed"))
@@ -64,18 +100,15 @@ int main(int argc, char** argv) {
             ok = (options.end = QDate::fromString(value, Qt::ISODate)).isValid();
         else if (option == QStringLiteral("--manufacturer"))
             options.manufacturerFile = value;
-        else if (utility && option == QStringLiteral("--sensors"))
+        else if (option == QStringLiteral("--sensors"))
             ok = (big.sensors = value.toInt(&ok)) > 0 && ok;
-        else if (utility && option == QStringLiteral("--years"))
+        else if (option == QStringLiteral("--years"))
             ok = (big.years = value.toInt(&ok)) > 0 && ok;
-        else if (utility && option == QStringLiteral("--surges"))
+        else if (option == QStringLiteral("--surges"))
             ok = (big.surges = value.toInt(&ok)) >= 0 && ok;
         else
             ok = false;
-        if (!ok) {
-            err << "varnek-demo: bad option " << option << ' ' << value << '\n';
-            return usage(err);
-        }
+        if (!ok) return usageError(err, QStringLiteral("bad value for %1: %2").arg(option, value));
     }
     const auto settings = ProgramSettings::forUser(paths.defaultSettingsFile);
     options.password = settings->value(ProgramSettings::kManufacturerPassword).toString();
@@ -97,9 +130,9 @@ int main(int argc, char** argv) {
             << s.overLimit << " is over its recommended maximum\n";
         return 0;
     } catch (const demo::DemoError& e) {
-        err << "varnek-demo: " << e.text() << '\n';
+        err << commandLine().error(e.text());
     } catch (const db::DbError& e) {
-        err << "varnek-demo: " << e.text() << '\n';
+        err << commandLine().error(e.text());
     }
     return 1;
 }

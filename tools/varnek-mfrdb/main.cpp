@@ -10,6 +10,7 @@
 
 #include "CsvTable.h"
 
+#include "app/CommandLine.h"
 #include "app/DataPaths.h"
 #include "app/ProgramSettings.h"
 #include "db/DbError.h"
@@ -40,13 +41,24 @@ struct Failure : std::runtime_error {
     explicit Failure(const QString& text) : std::runtime_error(text.toStdString()) {}
 };
 
-const char* const kUsageText =
-    "Usage: varnek-mfrdb build [options] INPUT.csv OUTPUT.DB\n"
-    "       varnek-mfrdb dump [options] INPUT.DB\n"
-    "Options:\n"
-    "  --password TEXT  password of the manufacturer data\n"
-    "  --settings FILE  take Manufacturer/Password from this settings file\n"
-    "  --kdf LEVEL      build only: key derivation cost min, interactive (default) or moderate\n";
+const CommandLine& commandLine() {
+    static const CommandLine line = [] {
+        CommandLine c(QStringLiteral("varnek-mfrdb"),
+                      QStringLiteral("Builds the sealed manufacturer data of VARNEK II (arrester types with their "
+                                     "limits and factors) from a CSV table, and dumps it back as CSV."));
+        c.synopsis(QStringLiteral("build [options] INPUT.csv OUTPUT.DB"));
+        c.synopsis(QStringLiteral("dump [options] INPUT.DB"));
+        c.entry(QStringLiteral("Options"), QStringLiteral("--password TEXT"), QStringLiteral("password of the manufacturer data"));
+        c.entry(QStringLiteral("Options"), QStringLiteral("--settings FILE"),
+                QStringLiteral("take Manufacturer/Password from this settings file"));
+        c.entry(QStringLiteral("Options"), QStringLiteral("--kdf LEVEL"),
+                QStringLiteral("build only: key derivation cost min, interactive (default) or moderate"));
+        c.note(QStringLiteral("Without --password or --settings the password comes from the program's own settings. "
+                              "Exit status: 0 done, 1 failed (one line on standard error), 2 wrong usage."));
+        return c;
+    }();
+    return line;
+}
 
 void writeStdout(const QString& text) {
     const QByteArray utf8 = text.toUtf8();
@@ -148,10 +160,15 @@ int run(const QStringList& arguments) {
     options.addOptions({{QStringLiteral("password"), QString(), QStringLiteral("TEXT")},
                         {QStringLiteral("settings"), QString(), QStringLiteral("FILE")},
                         {QStringLiteral("kdf"), QString(), QStringLiteral("LEVEL")},
-                        {{QStringLiteral("h"), QStringLiteral("help")}, QString()}});
+                        {{QStringLiteral("h"), QStringLiteral("help")}, QString()},
+                        {QStringLiteral("version"), QString()}});
     if (!options.parse(arguments)) throw UsageError(options.errorText().toStdString());
     if (options.isSet(QStringLiteral("help"))) {
-        writeStdout(QString::fromLatin1(kUsageText));
+        writeStdout(commandLine().helpText());
+        return 0;
+    }
+    if (options.isSet(QStringLiteral("version"))) {
+        writeStdout(commandLine().versionText());
         return 0;
     }
     if (options.isSet(QStringLiteral("password")) && options.isSet(QStringLiteral("settings")))
@@ -174,10 +191,6 @@ int run(const QStringList& arguments) {
     throw UsageError(command.isEmpty() ? "no command given" : "unknown command " + command.toStdString());
 }
 
-QString oneLine(QString text) {
-    text.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
-    return text;
-}
 
 }  // namespace
 
@@ -186,10 +199,10 @@ int main(int argc, char* argv[]) {
     try {
         return run(app.arguments());
     } catch (const UsageError& e) {
-        std::fprintf(stderr, "varnek-mfrdb: %s\n%s", e.what(), kUsageText);
+        std::fputs(commandLine().usageError(QString::fromUtf8(e.what())).toUtf8().constData(), stderr);
         return kUsage;
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "varnek-mfrdb: %s\n", oneLine(QString::fromUtf8(e.what())).toUtf8().constData());
+        std::fputs(commandLine().error(QString::fromUtf8(e.what())).toUtf8().constData(), stderr);
         return kFailed;
     }
 }

@@ -4,6 +4,7 @@
 #include "DataWindowShots.h"
 
 #include "app/AppContext.h"
+#include "app/CommandLine.h"
 #include "app/ProgramSettings.h"
 #include "app/Formabout.h"
 #include "app/Helpform.h"
@@ -28,26 +29,58 @@ bool save(QWidget& window, const QString& dir, const QString& name) {
     return ok;
 }
 
+CommandLine commandLine() {
+    CommandLine c(QStringLiteral("varnek-screenshot"),
+                  QStringLiteral("Renders the windows of VARNEK II into OUTDIR/*.png; with a data directory (such as "
+                                 "the demo's) also the windows that show the measurements of one arrester."));
+    c.synopsis(QStringLiteral("OUTDIR [--data-dir DIR --arrester STATION/POS/PHASE]"));
+    c.entry(QStringLiteral("Options"), QStringLiteral("--data-dir DIR"), QStringLiteral("directory holding lcmdata/ and manufacturerdb/"));
+    c.entry(QStringLiteral("Options"), QStringLiteral("--arrester STATION/POS/PHASE"),
+            QStringLiteral("the arrester whose measurements the data windows show"));
+    c.note(QStringLiteral("Run with QT_QPA_PLATFORM=offscreen when there is no display."));
+    return c;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    QStringList args = app.arguments().mid(1);
+    // Read before the application object exists, so that --help works without a display.
+    QStringList args;
+    for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
     QString dataDir;
     QStringList arrester;
-    const QString out = args.isEmpty() ? QString() : args.takeFirst();
-    while (args.size() >= 2) {
-        const QString option = args.takeFirst();
-        const QString value = args.takeFirst();
-        if (option == QStringLiteral("--data-dir")) dataDir = value;
-        else if (option == QStringLiteral("--arrester")) arrester = value.split(QLatin1Char('/'));
-        else args << option;
+    QString out;
+    QTextStream err(stderr);
+    const auto wrong = [&err](const QString& problem) {
+        err << commandLine().usageError(problem);
+        return CommandLine::kUsageStatus;
+    };
+    while (!args.isEmpty()) {
+        const QString a = args.takeFirst();
+        if (CommandLine::isHelp(a) || CommandLine::isVersion(a)) {
+            QTextStream(stdout) << (CommandLine::isHelp(a) ? commandLine().helpText() : commandLine().versionText());
+            return 0;
+        }
+        if (a == QStringLiteral("--data-dir") || a == QStringLiteral("--arrester")) {
+            if (args.isEmpty()) return wrong(a + QStringLiteral(" needs a value"));
+            const QString value = args.takeFirst();
+            if (a == QStringLiteral("--data-dir"))
+                dataDir = value;
+            else
+                arrester = value.split(QLatin1Char('/'));
+        } else if (a.startsWith(QLatin1Char('-'))) {
+            return wrong(QStringLiteral("unknown option ") + a);
+        } else if (out.isEmpty()) {
+            out = a;
+        } else {
+            return wrong(QStringLiteral("unexpected argument ") + a);
+        }
     }
-    if (out.isEmpty() || !args.isEmpty() || dataDir.isEmpty() != arrester.isEmpty() ||
-        (!arrester.isEmpty() && arrester.size() != 3)) {
-        QTextStream(stderr) << "usage: varnek-screenshot OUTDIR [--data-dir DIR --arrester STATION/POS/PHASE]\n";
-        return 2;
-    }
+    if (out.isEmpty()) return wrong(QStringLiteral("give the folder for the pictures"));
+    if (dataDir.isEmpty() != arrester.isEmpty()) return wrong(QStringLiteral("--data-dir and --arrester go together"));
+    if (!arrester.isEmpty() && arrester.size() != 3) return wrong(QStringLiteral("--arrester takes STATION/POS/PHASE"));
+
+    QApplication app(argc, argv);
     QDir().mkpath(out);
 
     AppContext context;

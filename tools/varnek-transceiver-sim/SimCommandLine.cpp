@@ -4,6 +4,7 @@ namespace varnek::sim {
 
 SimCommandLine::SimCommandLine()
     : help_(QStringList{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show this help.")),
+      version_(QStringLiteral("version"), QStringLiteral("Show the version.")),
       scenario_(QStringLiteral("scenario"), QStringLiteral("Readings and faults from a JSON scenario file."), QStringLiteral("FILE")),
       state_(QStringLiteral("state"),
              QStringLiteral("Setup list kept between runs (JSON). Without a scenario, readings are generated for it."),
@@ -42,8 +43,9 @@ SimCommandLine::SimCommandLine()
          &SimFaults::endlessSurges},
     };
     parser_.setApplicationDescription(
-        QStringLiteral("Plays the handheld transceiver over a pseudo-terminal. The first line of output is the device path."));
-    parser_.addOptions({help_, scenario_, state_, log_, dumpExpected_});
+        QStringLiteral("Plays the handheld transceiver over a pseudo-terminal.\n"
+                       "The first line of output is the device path."));
+    parser_.addOptions({help_, version_, scenario_, state_, log_, dumpExpected_});
     for (const IntFlag& f : intFlags_) parser_.addOption(f.option);
     for (const BoolFlag& f : boolFlags_) parser_.addOption(f.option);
 }
@@ -70,6 +72,7 @@ bool SimCommandLine::parse(const QStringList& arguments, QString* error) {
 }
 
 bool SimCommandLine::helpRequested() const { return parser_.isSet(help_); }
+bool SimCommandLine::versionRequested() const { return parser_.isSet(version_); }
 QString SimCommandLine::helpText() const { return parser_.helpText(); }
 QString SimCommandLine::scenarioPath() const { return parser_.value(scenario_); }
 QString SimCommandLine::statePath() const { return parser_.value(state_); }

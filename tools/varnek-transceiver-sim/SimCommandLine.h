@@ -23,6 +23,7 @@ public:
     bool parse(const QStringList& arguments, QString* error);
 
     bool helpRequested() const;
+    bool versionRequested() const;
     QString helpText() const;
 
     QString scenarioPath() const;
@@ -45,6 +46,7 @@ private:
 
     QCommandLineParser parser_;
     QCommandLineOption help_;
+    QCommandLineOption version_;
     QCommandLineOption scenario_;
     QCommandLineOption state_;
     QCommandLineOption log_;

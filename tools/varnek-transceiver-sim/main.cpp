@@ -10,6 +10,8 @@
 #include "TransceiverSim.h"
 #include "WirePlan.h"
 
+#include "app/CommandLine.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QJsonArray>
@@ -58,6 +60,11 @@ int main(int argc, char* argv[]) {
     if (!commandLine.parse(QCoreApplication::arguments(), &error)) return failWith(error);
     if (commandLine.helpRequested()) {
         std::fputs(qPrintable(commandLine.helpText()), stdout);
+        return 0;
+    }
+    if (commandLine.versionRequested()) {
+        const QString version = varnek::CommandLine(QStringLiteral("varnek-transceiver-sim"), {}).versionText();
+        std::fputs(qPrintable(version), stdout);
         return 0;
     }
 

@@ -1,5 +1,6 @@
 #include "analysis/ui/ArresterPanel.h"
 
+#include "analysis/ArresterChooser.h"
 #include "db/Records.h"
 
 #include <QComboBox>
@@ -72,10 +73,15 @@ ArresterPanel::ArresterPanel(QWidget* parent) : QWidget(parent) {
     connect(ComboBox3, &QComboBox::activated, this, [this](int i) { emit phaseChosen(ComboBox3->itemText(i)); });
 }
 
-void ArresterPanel::setEntries(QComboBox* list, const QStringList& entries) {
-    list->clear();
-    list->addItems(entries);
-    list->setCurrentIndex(-1);
+void ArresterPanel::showLists(const ArresterChooser& chooser, int changes) {
+    const auto refill = [](QComboBox* list, const QStringList& entries) {
+        list->clear();
+        list->addItems(entries);
+        list->setCurrentIndex(-1);
+    };
+    if (changes & ArresterChooser::Stations) refill(ComboBox1, chooser.stations());
+    if (changes & ArresterChooser::Locations) refill(ComboBox2, chooser.locations());
+    if (changes & ArresterChooser::Phases) refill(ComboBox3, chooser.phases());
 }
 
 void ArresterPanel::showArrester(const db::ArresterRecord& arrester) {

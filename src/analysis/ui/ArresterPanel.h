@@ -13,6 +13,8 @@ struct ArresterRecord;
 
 namespace varnek::analysis {
 
+class ArresterChooser;
+
 // The top of the leakage current and surge windows: the station, location and phase lists that
 // narrow each other, the three read-only boxes of the chosen arrester and the logo. The window
 // answers the signals; the panel only shows what it is given.
@@ -28,8 +30,9 @@ public:
     QLineEdit* txtArresterSerial = nullptr;          // the arrester's STAPOSPHA
     QLineEdit* txtArresterIdentification = nullptr;  // the arrester's A_ID
 
-    // Replaces a list's entries; nothing is chosen afterwards.
-    static void setEntries(QComboBox* list, const QStringList& entries);
+    // Refills the lists named in `changes` (ArresterChooser::Change) from the chooser; nothing is
+    // chosen in a refilled list.
+    void showLists(const ArresterChooser& chooser, int changes);
     void showArrester(const db::ArresterRecord& arrester);
 
 signals:

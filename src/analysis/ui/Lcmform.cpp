@@ -1,6 +1,6 @@
 #include "analysis/ui/Lcmform.h"
 
-#include "analysis/ArresterLists.h"
+#include "analysis/ArresterChooser.h"
 #include "analysis/LeakageSession.h"
 #include "analysis/LeakageTableModel.h"
 #include "analysis/ui/ArresterPanel.h"
@@ -23,6 +23,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QTableView>
+#include <QVBoxLayout>
 
 namespace varnek::analysis {
 
@@ -43,7 +44,7 @@ TFormVUD::TFormVUD(const AppContext& context, QWidget* owner)
                          Qt::WindowCloseButtonHint),
       context_(context),
       db_(db::Database::open(context.paths.lcmdataDir)),
-      lists_(std::make_unique<ArresterLists>(*db_)),
+      chooser_(std::make_unique<ArresterChooser>(*db_)),
       session_(std::make_unique<LeakageSession>(*db_,
                                                 manufacturerLookup(context.paths.manufacturerFile(), context.settings))) {
     setObjectName(QStringLiteral("FormVUD"));
@@ -71,10 +72,16 @@ void TFormVUD::openModal(const AppContext& context, QWidget* owner, MailOpener o
 void TFormVUD::buildWindow() {
     menuBar = new QMenuBar(this);
     menuBar->setObjectName(QStringLiteral("MainMenu1"));
-    const int top = menuBar->sizeHint().height();
+    // The layout puts the client area below the bar at whatever height the bar takes once its
+    // menus are in; a client placed from a height measured earlier would cover the bar.
     auto* client = new QWidget(this);
-    client->setGeometry(0, top, 633, 490);
-    setFixedSize(633, 490 + top);
+    client->setFixedSize(633, 490);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->setMenuBar(menuBar);
+    layout->addWidget(client);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
 
     panel = new ArresterPanel(client);
     panel->move(0, 0);
@@ -147,6 +154,8 @@ void TFormVUD::buildWindow() {
         auto* box = new QLineEdit(client);
         box->setObjectName(name);
         box->setGeometry(x, 401, 140, 21);
+        // The plot writes the dates; there is nothing to type here.
+        box->setReadOnly(true);
         return box;
     };
     txtFirstDate = dateBox(QStringLiteral("txtFirstDate"), QStringLiteral("Date (first measurement)"), 20, lblFirstDate);
@@ -223,35 +232,22 @@ bool TFormVUD::tableShown() const { return !DBGrid1->isHidden(); }
 // --- Choosing the arrester ---
 
 void TFormVUD::ComboBox1Enter() {
-    guarded([this] {
-        arresterQueryOpen_ = false;
-        ArresterPanel::setEntries(panel->ComboBox1, lists_->stations());
-    });
+    guarded([this] { panel->showLists(*chooser_, chooser_->enterStation()); });
 }
 
 void TFormVUD::ComboBox1Change(const QString& station) {
-    guarded([this, &station] {
-        panel->ComboBox3->clear();
-        arresterQueryOpen_ = false;
-        ArresterPanel::setEntries(panel->ComboBox2, lists_->positions(station));
-    });
+    guarded([this, &station] { panel->showLists(*chooser_, chooser_->chooseStation(station)); });
 }
 
 void TFormVUD::ComboBox2Change(const QString& location) {
-    guarded([this, &location] {
-        panel->ComboBox3->clear();
-        // Without a station there is no arrester to list.
-        const QString station = panel->ComboBox1->currentText();
-        arresterQueryOpen_ = panel->ComboBox1->currentIndex() >= 0;
-        if (!arresterQueryOpen_) return;
-        ArresterPanel::setEntries(panel->ComboBox3, lists_->phases(station, location));
-    });
+    guarded([this, &location] { panel->showLists(*chooser_, chooser_->chooseLocation(location)); });
 }
 
 void TFormVUD::ComboBox3Change(const QString& phase) {
-    if (!arresterQueryOpen_) return;
-    guarded([this, &phase] {
-        if (!session_->choose(panel->ComboBox1->currentText(), panel->ComboBox2->currentText(), phase)) return;
+    const auto choice = chooser_->choosePhase(phase);
+    if (!choice) return;
+    guarded([this, &choice] {
+        if (!session_->choose(choice->station, choice->location, choice->phase)) return;
         panel->showArrester(*session_->arrester());
         current_ = {0, 0};
         if (!session_->lookupError().isEmpty()) prompter()->error(session_->lookupError());
@@ -295,18 +291,20 @@ void TFormVUD::switchToTotal() {
 }
 
 void TFormVUD::redrawTable() {
-    // Each column as wide as its title or its first cell; rows are not measured, so a long
-    // history costs nothing here.
-    const QFontMetrics titles(DBGrid1->horizontalHeader()->font());
-    const QFontMetrics cells(DBGrid1->font());
-    for (int c = 0; c < model_->columnCount(); ++c) {
-        DBGrid1->setColumnHidden(c, c == model_->hiddenColumn());
-        int width = titles.horizontalAdvance(model_->headerData(c, Qt::Horizontal).toString()) + 14;
-        if (model_->rowCount() > 0)
-            width = std::max(width, cells.horizontalAdvance(model_->index(0, c).data().toString()) + 10);
-        DBGrid1->setColumnWidth(c, std::max(width, 30));
-    }
+    for (int c = 0; c < model_->columnCount(); ++c) DBGrid1->setColumnHidden(c, c == model_->hiddenColumn());
+    fitColumns();
     selectCurrentRow();
+}
+
+void TFormVUD::fitColumns() {
+    // Each column as wide as its title and the widest of its cells, as the view draws them with
+    // its margins: dates differ in length ("1 May" and "29 May"), so the first row is no measure.
+    // The view samples at most a thousand rows, enough for texts of one form.
+    for (int c = 0; c < model_->columnCount(); ++c) {
+        if (DBGrid1->isColumnHidden(c)) continue;
+        DBGrid1->resizeColumnToContents(c);
+        if (DBGrid1->columnWidth(c) < 30) DBGrid1->setColumnWidth(c, 30);
+    }
 }
 
 void TFormVUD::selectCurrentRow() {

@@ -26,7 +26,7 @@ class Database;
 
 namespace varnek::analysis {
 
-class ArresterLists;
+class ArresterChooser;
 class ArresterPanel;
 class LeakagePlot;
 class LeakageSession;
@@ -46,7 +46,7 @@ public:
     ~TFormVUD() override;
 
     // Opens the mail window beside this one with the two picture names of the mailed report
-    // (kind 1, then kind 3), both in the current directory next to "report.htm".
+    // (kind 1, then kind 3), both in the work directory next to "report.htm".
     using MailOpener = std::function<void(QWidget* owner, const QString& picture1, const QString& picture3)>;
 
     // Opens the window modally and destroys it afterwards; a database that cannot be opened is
@@ -105,6 +105,7 @@ private:
     void switchToTotal();
     void showTable();
     void redrawTable();
+    void fitColumns();
     void DBChart1Scroll();
     void tableRowChanged(int row);
     void selectCurrentRow();
@@ -115,12 +116,9 @@ private:
 
     const AppContext& context_;
     std::unique_ptr<db::Database> db_;
-    std::unique_ptr<ArresterLists> lists_;
+    std::unique_ptr<ArresterChooser> chooser_;
     std::unique_ptr<LeakageSession> session_;
     LeakageTableModel* model_ = nullptr;
-    // The arrester query of the location and phase choice: open from a location choice until the
-    // station list is entered or another station chosen.
-    bool arresterQueryOpen_ = false;
     std::array<int, 2> current_{0, 0};
     bool centred_ = false;
 

@@ -1,21 +1,22 @@
 // The report menu of the leakage current window.
+#include "analysis/ArresterChooser.h"
 #include "analysis/LeakageSession.h"
 #include "analysis/ui/ArresterPanel.h"
 #include "analysis/ui/Lcmform.h"
+#include "app/AppContext.h"
 #include "app/Prompter.h"
+#include "app/UserPaths.h"
 #include "evaluation/PPeriodException.h"
 #include "reports/ui/ReportCommands.h"
 
 #include <QComboBox>
-#include <QDir>
 
 namespace varnek::analysis {
 
 bool TFormVUD::arresterMissingForPrint() {
-    if (session_->isOpen() && !panel->ComboBox3->currentText().isEmpty()) return false;
+    if (session_->isOpen() && !chooser_->phase().isEmpty()) return false;
     prompter()->ask(Prompter::Kind::Confirmation, QStringLiteral("An arrester must be chosen"), {Prompter::Button::Ok});
-    panel->ComboBox2->clear();
-    panel->ComboBox3->clear();
+    panel->showLists(*chooser_, chooser_->clearLocationAndPhase());
     // Entering the station list reloads it.
     panel->ComboBox1->setFocus(Qt::OtherFocusReason);
     return true;
@@ -36,7 +37,7 @@ void TFormVUD::Preview1Click() { printReport(true); }
 void TFormVUD::Print1Click() { printReport(false); }
 
 void TFormVUD::SaveReport1Click() {
-    if (!session_->isOpen() || panel->ComboBox3->currentText().isEmpty()) return;
+    if (!session_->isOpen() || chooser_->phase().isEmpty()) return;
     guarded([this] {
         const auto input = session_->reportInput(mode(), currentRow(LeakageMode::Resistive), false);
         reports::saveLeakageReport(this, input, *prompter());
@@ -44,12 +45,12 @@ void TFormVUD::SaveReport1Click() {
 }
 
 void TFormVUD::MailReport1Click() {
-    if (mode() != LeakageMode::Resistive || !session_->isOpen() || panel->ComboBox3->currentText().isEmpty() ||
+    if (mode() != LeakageMode::Resistive || !session_->isOpen() || chooser_->phase().isEmpty() ||
         session_->rowCount(LeakageMode::Resistive) == 0)
         return;
     guarded([this] {
         const auto input = session_->reportInput(LeakageMode::Resistive, currentRow(LeakageMode::Resistive), true);
-        const auto files = reports::mailLeakageReport(input, QDir::currentPath(), *prompter());
+        const auto files = reports::mailLeakageReport(input, workDirectory(context_.paths), *prompter());
         if (files && openMail) openMail(this, files->picture1Name, files->picture3Name);
     });
 }

@@ -1,6 +1,6 @@
 #include "analysis/ui/Surgeform.h"
 
-#include "analysis/ArresterLists.h"
+#include "analysis/ArresterChooser.h"
 #include "analysis/SurgeGridModel.h"
 #include "analysis/SurgeSession.h"
 #include "analysis/ui/ArresterPanel.h"
@@ -23,6 +23,7 @@
 #include <QStyledItemDelegate>
 #include <QScreen>
 #include <QTableView>
+#include <QVBoxLayout>
 
 namespace varnek::analysis {
 
@@ -89,7 +90,7 @@ TFormSurge::TFormSurge(const AppContext& context, QWidget* owner)
                          Qt::WindowCloseButtonHint),
       context_(context),
       db_(db::Database::open(context.paths.lcmdataDir)),
-      lists_(std::make_unique<ArresterLists>(*db_)),
+      chooser_(std::make_unique<ArresterChooser>(*db_)),
       session_(std::make_unique<SurgeSession>(*db_)) {
     setObjectName(QStringLiteral("FormSurge"));
     setWindowTitle(QStringLiteral("VARNEK-II Surge data"));
@@ -119,10 +120,16 @@ void TFormSurge::openModal(const AppContext& context, QWidget* owner) {
 void TFormSurge::buildWindow() {
     menuBar = new QMenuBar(this);
     menuBar->setObjectName(QStringLiteral("MainMenu1"));
-    const int top = menuBar->sizeHint().height();
+    // The layout puts the client area below the bar at whatever height the bar takes once its
+    // menus are in; a client placed from a height measured earlier would cover the bar.
     auto* client = new QWidget(this);
-    client->setGeometry(0, top, 633, 341);
-    setFixedSize(633, 341 + top);
+    client->setFixedSize(633, 341);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->setMenuBar(menuBar);
+    layout->addWidget(client);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
 
     const auto framed = [client](const QString& name, const QRect& geometry) {
         auto* f = new QFrame(client);
@@ -165,8 +172,14 @@ void TFormSurge::buildWindow() {
     lstClasses = new QListWidget(pnlLower);
     lstClasses->setObjectName(QStringLiteral("lstClasses"));
     lstClasses->setGeometry(368, 56, 257, 97);
+    // Out of the user's hands (no selection, skipped by Tab), yet it holds the counts to be read:
+    // drawn in the colours of an enabled list, not greyed.
     lstClasses->setEnabled(false);
     lstClasses->setFocusPolicy(Qt::NoFocus);
+    QPalette readable = lstClasses->palette();
+    for (QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText, QPalette::Base, QPalette::Window})
+        readable.setColor(QPalette::Disabled, role, readable.color(QPalette::Active, role));
+    lstClasses->setPalette(readable);
     // The class lines line their counts up with blanks.
     lstClasses->setItemDelegate(new ClassLineDelegate(lstClasses));
 
@@ -216,33 +229,22 @@ bool TFormSurge::guarded(const std::function<void()>& work) {
 }
 
 void TFormSurge::ComboBox1Enter() {
-    guarded([this] {
-        arresterQueryOpen_ = false;
-        ArresterPanel::setEntries(panel->ComboBox1, lists_->stations());
-    });
+    guarded([this] { panel->showLists(*chooser_, chooser_->enterStation()); });
 }
 
 void TFormSurge::ComboBox1Change(const QString& station) {
-    guarded([this, &station] {
-        panel->ComboBox3->clear();
-        arresterQueryOpen_ = false;
-        ArresterPanel::setEntries(panel->ComboBox2, lists_->positions(station));
-    });
+    guarded([this, &station] { panel->showLists(*chooser_, chooser_->chooseStation(station)); });
 }
 
 void TFormSurge::ComboBox2Change(const QString& location) {
-    guarded([this, &location] {
-        panel->ComboBox3->clear();
-        arresterQueryOpen_ = panel->ComboBox1->currentIndex() >= 0;
-        if (!arresterQueryOpen_) return;
-        ArresterPanel::setEntries(panel->ComboBox3, lists_->phases(panel->ComboBox1->currentText(), location));
-    });
+    guarded([this, &location] { panel->showLists(*chooser_, chooser_->chooseLocation(location)); });
 }
 
 void TFormSurge::selectArrester(const QString& phase) {
-    if (!arresterQueryOpen_) return;
-    guarded([this, &phase] {
-        if (!session_->selectArrester(panel->ComboBox1->currentText(), panel->ComboBox2->currentText(), phase)) return;
+    const auto choice = chooser_->choosePhase(phase);
+    if (!choice) return;
+    guarded([this, &choice] {
+        if (!session_->selectArrester(choice->station, choice->location, choice->phase)) return;
         panel->showArrester(*session_->arrester());
         showSurges();
     });
@@ -260,10 +262,9 @@ void TFormSurge::showSurges() {
 }
 
 bool TFormSurge::arresterMissing() {
-    if (session_->isOpen() && !panel->ComboBox3->currentText().isEmpty()) return false;
+    if (session_->isOpen() && !chooser_->phase().isEmpty()) return false;
     prompter()->inform(QStringLiteral("An arrester must be chosen"));
-    panel->ComboBox2->clear();
-    panel->ComboBox3->clear();
+    panel->showLists(*chooser_, chooser_->clearLocationAndPhase());
     // Entering the station list reloads it.
     panel->ComboBox1->setFocus(Qt::OtherFocusReason);
     return true;

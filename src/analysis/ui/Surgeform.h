@@ -22,7 +22,7 @@ class Database;
 
 namespace varnek::analysis {
 
-class ArresterLists;
+class ArresterChooser;
 class ArresterPanel;
 class SurgeGridModel;
 class SurgeSession;
@@ -75,10 +75,9 @@ private:
 
     const AppContext& context_;
     std::unique_ptr<db::Database> db_;
-    std::unique_ptr<ArresterLists> lists_;
+    std::unique_ptr<ArresterChooser> chooser_;
     std::unique_ptr<SurgeSession> session_;
     SurgeGridModel* model_ = nullptr;
-    bool arresterQueryOpen_ = false;
     bool centred_ = false;
 };
 

@@ -4,6 +4,7 @@
 #include "analysis/ui/WaveformChart.h"
 #include "app/AppContext.h"
 #include "app/ContextHelp.h"
+#include "app/UserPaths.h"
 #include "db/DbError.h"
 #include "evaluation/PPeriodException.h"
 #include "reports/ReportFormat.h"
@@ -248,10 +249,9 @@ void TFormViewData::showWaveforms() {
 }
 
 void TFormViewData::report(bool preview) {
-    const QString dir = context_.paths.executableDir;
-    if (!reports::saveMeasurementPictures(pnlTotal, pnlProbe, dir)) {
-        if (context_.makePrompter)
-            context_.makePrompter(this)->error(QStringLiteral("Cannot write the pictures into ") + dir);
+    const QString dir = workDirectory(context_.paths);
+    if (const QString problem = reports::saveMeasurementPictures(pnlTotal, pnlProbe, dir); !problem.isEmpty()) {
+        if (context_.makePrompter) context_.makePrompter(this)->error(problem);
         return;
     }
     const reports::MeasurementReportInput input{arrester_, measurement_, dir};

@@ -1,17 +1,17 @@
 #pragma once
 
-#include <QChartView>
+#include <QImage>
+#include <QWidget>
 
 #include <span>
-
-class QLineSeries;
-class QValueAxis;
+#include <vector>
 
 namespace varnek::analysis {
 
-// A small chart of one sampled channel: the samples as a red curve through the points 0, 1, ...
-// on a white, flat background, without legend or axis labels.
-class WaveformChart : public QChartView {
+// A small chart of one sampled channel, drawn by the same drawing as the pictures of the mailed
+// report: the samples as a red curve through the points 0, 1, ... on a white, flat background,
+// without legend or axis labels.
+class WaveformChart : public QWidget {
     Q_OBJECT
 public:
     explicit WaveformChart(QWidget* parent);
@@ -19,11 +19,15 @@ public:
     void setSamples(std::span<const float> samples);
     void clearSamples();
 
-    QLineSeries* curve = nullptr;
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
-    QValueAxis* xAxis_ = nullptr;
-    QValueAxis* yAxis_ = nullptr;
+    void redraw();
+
+    std::vector<float> samples_;
+    QImage picture_;
 };
 
 }  // namespace varnek::analysis

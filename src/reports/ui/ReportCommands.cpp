@@ -1,6 +1,7 @@
 #include "reports/ui/ReportCommands.h"
 
 #include "app/MessageBoxPrompter.h"
+#include "evaluation/DrawnWaveforms.h"
 #include "reports/PictureName.h"
 #include "reports/ReportFile.h"
 #include "reports/ui/Plotreportform.h"
@@ -9,22 +10,37 @@
 #include "reports/ui/WaveformPicture.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
+#include <QImage>
 #include <QPixmap>
 #include <QWidget>
+
+#include <tuple>
 
 namespace varnek::reports {
 
 namespace {
 
+// Writes `picture` as a Windows bitmap. Empty when written, otherwise what to tell the user.
+QString writeBitmap(const QImage& picture, const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return cannotWriteText(path, file.errorString());
+    const bool encoded = picture.save(&file, "BMP");
+    file.close();
+    if (file.error() != QFileDevice::NoError) return cannotWriteText(path, file.errorString());
+    if (!encoded) return cannotWriteText(path, QStringLiteral("the picture could not be encoded"));
+    return {};
+}
+
 // The panel as it looks, less its last pixel column and row, on the panel's own background.
-bool savePanelPicture(QWidget* panel, const QString& path) {
-    if (panel == nullptr) return false;
+QString savePanelPicture(QWidget* panel, const QString& path) {
+    if (panel == nullptr) return cannotWriteText(path, QStringLiteral("nothing to draw"));
     const QSize size(std::max(1, panel->width() - 1), std::max(1, panel->height() - 1));
     QPixmap picture(size);
     picture.fill(panel->palette().color(panel->backgroundRole()));
     panel->render(&picture, QPoint(), QRegion(QRect(QPoint(0, 0), size)), QWidget::DrawChildren);
-    return picture.save(path, "BMP");
+    return writeBitmap(picture.toImage(), path);
 }
 
 void warnIfNotPrinted(const QString& failure, QWidget* owner, Prompter* prompter) {
@@ -51,16 +67,32 @@ std::optional<MailReportFiles> mailLeakageReport(const LeakageReportInput& input
     const db::LCDataRecord& measurement = input.resistiveRows[input.currentRow];
     const Waveforms waveforms = decodeMeasurements(measurement.measurements).value_or(Waveforms{});
     const QDir dir(directory);
+    if (const QString problem = makeWorkDirectory(directory); !problem.isEmpty()) {
+        prompter.warn(problem);
+        return std::nullopt;
+    }
 
     MailReportFiles files;
     files.picture1Name = pictureName(1, measurement);
     files.picture3Name = pictureName(3, measurement);
     files.picture1Path = dir.filePath(files.picture1Name);
     files.picture3Path = dir.filePath(files.picture3Name);
-    saveWaveformPicture(waveforms.current, kCurrentChartSize, files.picture1Path);
-    saveWaveformPicture(waveforms.probe, kProbeChartSize, files.picture3Path);
-
     const db::ArresterRecord arrester = input.arrester.value_or(db::ArresterRecord{});
+    // Drawn as the oscillogram window and the printed report draw them. A frequency the analysis
+    // refuses leaves them as stored; the harmonic texts below report it.
+    Waveforms drawn = waveforms;
+    try {
+        drawn = drawnWaveforms(waveforms, arrester.frequency, db::isHighSerial(arrester.id)).samples;
+    } catch (const PPeriodException&) {
+    }
+    for (const auto& [samples, size, path] : {std::tuple{&drawn.current, kCurrentChartSize, files.picture1Path},
+                                              std::tuple{&drawn.probe, kProbeChartSize, files.picture3Path}}) {
+        if (const QString problem = writeBitmap(waveformPicture(*samples, size), path); !problem.isEmpty()) {
+            prompter.warn(problem);
+            return std::nullopt;
+        }
+    }
+
     files.texts = mailHarmonicTexts(waveforms, arrester.frequency, db::isHighSerial(arrester.id));
 
     files.reportPath = dir.filePath(QStringLiteral("report.htm"));
@@ -74,11 +106,12 @@ void printTableReport(QWidget* owner, const LeakageReportInput& input, Prompter*
     warnIfNotPrinted(TReportForm(owner, input).print(), owner, prompter);
 }
 
-bool saveMeasurementPictures(QWidget* totalPanel, QWidget* probePanel, const QString& directory) {
+QString saveMeasurementPictures(QWidget* totalPanel, QWidget* probePanel, const QString& directory) {
+    if (QString problem = makeWorkDirectory(directory); !problem.isEmpty()) return problem;
     const QDir dir(directory);
-    const bool total = savePanelPicture(totalPanel, dir.filePath(QStringLiteral("Total.bmp")));
-    const bool probe = savePanelPicture(probePanel, dir.filePath(QStringLiteral("Probe.bmp")));
-    return total && probe;
+    if (QString problem = savePanelPicture(totalPanel, dir.filePath(QStringLiteral("Total.bmp"))); !problem.isEmpty())
+        return problem;
+    return savePanelPicture(probePanel, dir.filePath(QStringLiteral("Probe.bmp")));
 }
 
 void previewMeasurementReport(const MeasurementReportInput& input) { TReportPlotForm(nullptr, input).preview(); }

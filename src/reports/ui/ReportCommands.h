@@ -14,8 +14,9 @@ namespace varnek::reports {
 
 // The report commands of the analysis windows. A window gathers its rows into the input structs
 // and calls one of these; every rule (texts, numbers, file names, failures) lives behind them.
-// A file that cannot be created is reported as "Cannot open output file." on standard error and
-// in a warning box through `prompter`.
+// A report file that cannot be created is reported as "Cannot open output file." on standard
+// error and in a warning box through `prompter`, with its path and the reason; a picture or a
+// folder that cannot be written is told the same way in the box.
 
 // "Save Report": asks for a file name ("Save Report", filter "*.html", starting in the current
 // directory), appends ".html" and writes the saved leakage report of the selected mode. Returns
@@ -23,9 +24,9 @@ namespace varnek::reports {
 std::optional<QString> saveLeakageReport(QWidget* owner, const LeakageReportInput& input, Prompter& prompter);
 
 // "Mail Report" (resistive mode, at least one row): writes the two waveform pictures and
-// "report.htm" into `directory` (the window passes the current directory) and returns their paths
-// and the four harmonic texts; the window then opens the mail window with the two picture names.
-// Nothing when "report.htm" could not be created (the pictures are written by then).
+// "report.htm" into `directory` (the program's work directory, made when missing) and returns
+// their paths and the four harmonic texts; the window then opens the mail window with the two
+// picture names. Nothing when the folder, a picture or "report.htm" could not be written.
 // Throws PPeriodException for an arrester frequency other than 50 or 60, after the pictures.
 std::optional<MailReportFiles> mailLeakageReport(const LeakageReportInput& input, const QString& directory,
                                                  Prompter& prompter);
@@ -37,8 +38,9 @@ void previewTableReport(QWidget* owner, const LeakageReportInput& input);
 void printTableReport(QWidget* owner, const LeakageReportInput& input, Prompter* prompter = nullptr);
 
 // The oscillogram window's pictures of its two panels: "Total.bmp" from `totalPanel` and
-// "Probe.bmp" from `probePanel`, written into `directory`. False when one could not be written.
-bool saveMeasurementPictures(QWidget* totalPanel, QWidget* probePanel, const QString& directory);
+// "Probe.bmp" from `probePanel`, written into `directory` (made when missing). Empty when both
+// were written, otherwise the text for the user naming the folder or file and the reason.
+QString saveMeasurementPictures(QWidget* totalPanel, QWidget* probePanel, const QString& directory);
 
 // "Preview" / "Print" of the oscillogram window: the measurement report. Call
 // saveMeasurementPictures first; the report reads both pictures from input.pictureDir.

@@ -12,7 +12,7 @@
 
 namespace varnek::reports {
 
-QImage waveformPicture(const std::array<float, kSamplesPerChannel>& samples, QSize size) {
+QImage waveformPicture(std::span<const float> samples, QSize size) {
     auto* chart = new QChart;
     chart->setBackgroundBrush(Qt::white);
     chart->setBackgroundRoundness(0);
@@ -22,15 +22,19 @@ QImage waveformPicture(const std::array<float, kSamplesPerChannel>& samples, QSi
 
     auto* series = new QLineSeries;
     series->setPen(QPen(Qt::red, 1));
-    for (int i = 0; i < kSamplesPerChannel; ++i) series->append(i, samples[i]);
+    for (std::size_t i = 0; i < samples.size(); ++i) series->append(static_cast<qreal>(i), samples[i]);
     chart->addSeries(series);
 
     auto* x = new QValueAxis;
     auto* y = new QValueAxis;
-    x->setRange(0, kSamplesPerChannel - 1);
-    const auto [low, high] = std::minmax_element(samples.begin(), samples.end());
-    const double margin = *high > *low ? 0.0 : 1.0;  // a flat line still needs a range
-    y->setRange(*low - margin, *high + margin);
+    x->setRange(0, samples.size() > 1 ? static_cast<qreal>(samples.size() - 1) : kSamplesPerChannel - 1);
+    if (samples.empty()) {
+        y->setRange(0, 1);
+    } else {
+        const auto [low, high] = std::minmax_element(samples.begin(), samples.end());
+        const double margin = *high > *low ? 0.0 : 1.0;  // a flat line still needs a range
+        y->setRange(*low - margin, *high + margin);
+    }
     for (QValueAxis* axis : {x, y}) {
         axis->setLabelsVisible(false);
         axis->setGridLineVisible(false);

@@ -1,5 +1,8 @@
 #include "app/AppVersion.h"
+#include "app/CommandLine.h"
 #include "app/DataPaths.h"
+#include "app/ProgramCommandLine.h"
+#include "app/UserPaths.h"
 #include "app/ProgramSettings.h"
 #include "app/Prompter.h"
 
@@ -19,6 +22,9 @@ TEST(DataPaths, PortableLayoutKeepsEverythingBesideTheExecutable) {
     EXPECT_EQ(p.manufacturerFile(), exe.filePath(QStringLiteral("manufacturerdb/ozrdata.DB")));
     EXPECT_EQ(p.docDir, exe.filePath(QStringLiteral("doc")));
     EXPECT_EQ(p.defaultSettingsFile, exe.filePath(QStringLiteral("varnek.conf")));
+    EXPECT_EQ(workDirectory(p), exe.path());
+    EXPECT_EQ(toolDirectory(p), exe.path());
+    EXPECT_EQ(demoDirectory(p), exe.filePath(QStringLiteral("demo")));
 }
 
 TEST(DataPaths, InstalledLayoutSplitsUserDataFromShare) {
@@ -29,6 +35,29 @@ TEST(DataPaths, InstalledLayoutSplitsUserDataFromShare) {
     EXPECT_EQ(p.docDir, root.filePath(QStringLiteral("usr/share/varnek/doc")));
     EXPECT_TRUE(p.lcmdataDir.endsWith(QStringLiteral("/varnek/lcmdata")));
     EXPECT_FALSE(p.lcmdataDir.startsWith(root.path()));
+    EXPECT_EQ(toolDirectory(p), root.filePath(QStringLiteral("usr/lib/varnek")));
+    EXPECT_TRUE(demoDirectory(p).endsWith(QStringLiteral("/varnek/demo")));
+    EXPECT_FALSE(demoDirectory(p).startsWith(root.path()));
+    // The helpers in lib/varnek find the same installation.
+    const DataPaths helper = DataPaths::forExecutable(root.filePath(QStringLiteral("usr/lib/varnek")));
+    EXPECT_EQ(helper.manufacturerDir, p.manufacturerDir);
+    EXPECT_EQ(helper.defaultSettingsFile, p.defaultSettingsFile);
+    EXPECT_EQ(toolDirectory(helper), toolDirectory(p));
+}
+
+TEST(DataPaths, InstalledWorkFilesGoToTheUsersCache) {
+    QTemporaryDir root, cache;
+    QDir(root.path()).mkpath(QStringLiteral("usr/bin"));
+    const QByteArray previous = qgetenv("XDG_CACHE_HOME");
+    qputenv("XDG_CACHE_HOME", cache.path().toLocal8Bit());
+    const DataPaths p = DataPaths::forExecutable(root.filePath(QStringLiteral("usr/bin")));
+    const DataPaths withData = DataPaths::forDataDir(cache.filePath(QStringLiteral("data")),
+                                                     root.filePath(QStringLiteral("usr/bin")));
+    const QString work = workDirectory(p);
+    const QString workWithData = workDirectory(withData);
+    qputenv("XDG_CACHE_HOME", previous);
+    EXPECT_EQ(work, cache.filePath(QStringLiteral("varnek")));
+    EXPECT_EQ(workWithData, work);
 }
 
 TEST(DataPaths, DataDirectoryOverridesTheDatabases) {
@@ -94,4 +123,84 @@ TEST(ScriptedPrompter, AnswersInOrderAndRecordsQuestions) {
     ASSERT_EQ(p.asked().size(), 2u);
     EXPECT_EQ(p.asked()[1].kind, Prompter::Kind::Warning);
     EXPECT_EQ(p.asked()[1].text, QStringLiteral("Careful"));
+}
+
+namespace {
+
+struct ParsedLine {
+    ProgramOptions options;
+    QString out;
+    QString err;
+};
+
+ParsedLine parse(const QStringList& args) {
+    ParsedLine p;
+    QTextStream out(&p.out), err(&p.err);
+    p.options = parseProgramCommandLine(args, out, err);
+    out.flush();
+    err.flush();
+    return p;
+}
+
+}  // namespace
+
+TEST(ProgramCommandLine, HelpAndVersionEndAtOnce) {
+    for (const QString& asked : {QStringLiteral("--help"), QStringLiteral("-h")}) {
+        const ParsedLine p = parse({QStringLiteral("--port"), QStringLiteral("/dev/x"), asked});
+        EXPECT_EQ(p.options.exitStatus, 0);
+        EXPECT_TRUE(p.out.startsWith(QStringLiteral("Usage: varnek [--data-dir DIR] [--port DEVICE]\n"
+                                                    "       varnek --demo\n")))
+            << p.out.toStdString();
+        EXPECT_TRUE(p.out.contains(QStringLiteral("\n  -h, --help ")));
+        EXPECT_TRUE(p.err.isEmpty());
+    }
+    const ParsedLine v = parse({QStringLiteral("--version")});
+    EXPECT_EQ(v.options.exitStatus, 0);
+    EXPECT_TRUE(v.out.startsWith(QStringLiteral("varnek (VARNEK II) ")));
+}
+
+TEST(ProgramCommandLine, OptionsAndTheWindowSystemsOwn) {
+    const ParsedLine p = parse({QStringLiteral("--data-dir"), QStringLiteral("/d"), QStringLiteral("--port=/dev/p"),
+                                QStringLiteral("-platform"), QStringLiteral("offscreen"), QStringLiteral("-reverse"),
+                                QStringLiteral("-style=fusion")});
+    EXPECT_FALSE(p.options.exitStatus.has_value()) << p.err.toStdString();
+    EXPECT_EQ(p.options.dataDir, QStringLiteral("/d"));
+    EXPECT_EQ(p.options.port, QStringLiteral("/dev/p"));
+    EXPECT_FALSE(p.options.demo);
+    EXPECT_TRUE(parse({QStringLiteral("--demo")}).options.demo);
+}
+
+TEST(ProgramCommandLine, WrongLinesAreRefusedWithOneLine) {
+    const QStringList wrong[] = {{QStringLiteral("--frobnicate")},
+                                 {QStringLiteral("-x")},
+                                 {QStringLiteral("file.txt")},
+                                 {QStringLiteral("--data-dir")},
+                                 {QStringLiteral("-platform")},
+                                 {QStringLiteral("--demo"), QStringLiteral("--data-dir"), QStringLiteral("/d")}};
+    for (const QStringList& args : wrong) {
+        const ParsedLine p = parse(args);
+        SCOPED_TRACE(args.join(QLatin1Char(' ')).toStdString());
+        EXPECT_EQ(p.options.exitStatus, 2);
+        EXPECT_TRUE(p.out.isEmpty());
+        EXPECT_TRUE(p.err.startsWith(QStringLiteral("varnek: "))) << p.err.toStdString();
+        EXPECT_EQ(p.err.count(QLatin1Char('\n')), 1);
+    }
+}
+
+TEST(CommandLine, LongTermsGetALineOfTheirOwnAndTextIsWrapped) {
+    CommandLine c(QStringLiteral("tool"), QStringLiteral("Does things."));
+    c.synopsis(QStringLiteral("COMMAND"));
+    c.entry(QStringLiteral("Commands"), QStringLiteral("go"), QStringLiteral("go somewhere"));
+    c.entry(QStringLiteral("Commands"), QStringLiteral("receive [--port DEVICE] [--save] [--note TEXT]"),
+            QString(20, QLatin1Char('x')).append(QStringLiteral(" word")).repeated(4));
+    const QStringList lines = c.helpText().split(QLatin1Char('\n'));
+    EXPECT_EQ(lines[0], QStringLiteral("Usage: tool COMMAND"));
+    EXPECT_EQ(lines[1], QStringLiteral("Does things."));
+    const int column = lines[4].indexOf(QStringLiteral("go somewhere"));
+    EXPECT_EQ(lines[4].left(column).trimmed(), QStringLiteral("go"));
+    EXPECT_EQ(lines[5], QStringLiteral("  receive [--port DEVICE] [--save] [--note TEXT]"));
+    EXPECT_EQ(lines[6].left(column), QString(column, QLatin1Char(' ')));
+    EXPECT_EQ(lines[7].left(column), QString(column, QLatin1Char(' ')));
+    for (const QString& l : lines) EXPECT_LE(l.size(), 79);
+    EXPECT_EQ(c.error(QStringLiteral("first\nsecond")), QStringLiteral("tool: first second\n"));
 }

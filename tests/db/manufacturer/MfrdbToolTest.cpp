@@ -142,7 +142,8 @@ TEST_F(MfrdbToolTest, WrongUsageExitsWithTwo) {
         const ToolRun r = run(args);
         EXPECT_EQ(r.exitCode, 2) << args.join(' ').toStdString();
         EXPECT_TRUE(r.err.startsWith(QStringLiteral("varnek-mfrdb: "))) << r.err.toStdString();
-        EXPECT_TRUE(r.err.contains(QStringLiteral("Usage:"))) << r.err.toStdString();
+        EXPECT_EQ(r.err.count(QLatin1Char('\n')), 1) << r.err.toStdString();
+        EXPECT_TRUE(r.err.endsWith(QStringLiteral(" (see varnek-mfrdb --help)\n"))) << r.err.toStdString();
     }
 }
 

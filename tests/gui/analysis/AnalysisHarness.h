@@ -1,6 +1,9 @@
 #pragma once
 
+#include "UserInput.h"
+
 #include "app/AppContext.h"
+#include "app/MessageBoxPrompter.h"
 #include "app/ProgramSettings.h"
 #include "db/ArresterTable.h"
 #include "db/Database.h"
@@ -13,11 +16,13 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
+#include <QImage>
 
 #include <cmath>
 #include <functional>
 #include <memory>
+
+namespace user = varnek::testing::user;
 
 namespace varnek::analysis::testing {
 
@@ -64,10 +69,9 @@ inline QByteArray knownBlob(double currentSign = 1) {
 }
 
 // A data directory with a manufacturer file (type VX-24 recommends 312.5 µA), settings holding
-// its password, a scripted prompter that sees every question, and the help topics opened.
+// its password, the real message boxes for every question, and the help topics opened.
 struct Harness {
     QTemporaryDir dir;
-    ScriptedPrompter prompter;
     std::vector<int> helpOpened;
     std::unique_ptr<ProgramSettings> settings;
     AppContext context;
@@ -90,14 +94,7 @@ struct Harness {
             std::make_unique<QSettings>(dir.filePath(QStringLiteral("user.ini")), QSettings::IniFormat), QString());
         settings->setValue(ProgramSettings::kManufacturerPassword, QStringLiteral("pw-gui"));
         context.settings = settings.get();
-        context.makePrompter = [this](QWidget*) {
-            struct Forward : Prompter {
-                Prompter& to;
-                explicit Forward(Prompter& p) : to(p) {}
-                Button answer(const Question& q) override { return to.answer(q); }
-            };
-            return std::make_unique<Forward>(prompter);
-        };
+        context.makePrompter = [](QWidget* parent) { return std::make_unique<MessageBoxPrompter>(parent); };
         context.openHelp = [this](QWidget*, int topic) { helpOpened.push_back(topic); };
         db = db::Database::open(context.paths.lcmdataDir);
     }
@@ -126,46 +123,53 @@ struct Harness {
         s.bind(1, id).bind(2, when).bind(3, ampere).bind(4, seqNr);
         s.run();
     }
-
-    QStringList asked() const {
-        QStringList out;
-        for (const auto& a : prompter.asked()) out << a.text;
-        return out;
-    }
 };
 
-inline QStringList items(const QComboBox* combo) {
-    QStringList out;
-    for (int i = 0; i < combo->count(); ++i) out << combo->itemText(i);
-    return out;
+// A dialog just opened is looked at and acted on once it is drawn and has the keyboard, as by a
+// user who waits for it.
+inline void waitUntilShown(QWidget* dialog) {
+    (void)QTest::qWaitForWindowExposed(dialog, 3000);
+    (void)QTest::qWaitForWindowActive(dialog, 3000);
+    QTest::qWait(user::realInput() ? 300 : 0);
+    user::settle();
 }
 
-inline void settle() {
-    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+inline bool pressIn(QWidget* dialog, Qt::Key key) {
+    waitUntilShown(dialog);
+    return user::key(key);
 }
 
-// Picks a list entry as the user does with the mouse.
-inline bool choose(QComboBox* combo, const QString& text) {
-    const int index = combo->findText(text);
-    if (index < 0) return false;
-    combo->setCurrentIndex(index);
-    emit combo->activated(index);
-    return true;
+// Whether a picture's red curve starts in the upper half of the height it spans: a channel with
+// sample 0 at its peak is drawn that way up.
+inline bool curveStartsHigh(const QImage& picture) {
+    const auto red = [&picture](int x, int y) {
+        const QColor c = picture.pixelColor(x, y);
+        return c.red() > 200 && c.green() < 90 && c.blue() < 90;
+    };
+    int top = picture.height(), bottom = -1, firstColumn = -1;
+    for (int x = 0; x < picture.width(); ++x)
+        for (int y = 0; y < picture.height(); ++y)
+            if (red(x, y)) {
+                if (firstColumn < 0) firstColumn = x;
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    if (firstColumn < 0) return false;
+    int startTop = picture.height();
+    for (int y = 0; y < picture.height(); ++y)
+        if (red(firstColumn, y)) startTop = std::min(startTop, y);
+    return startTop < (top + bottom) / 2;
 }
 
-// Runs `act` on the modal window the next step opens, from inside its modal loop.
-inline void onModal(const std::function<void(QWidget*)>& act) {
-    QTimer::singleShot(0, [act] {
-        if (QWidget* w = QApplication::activeModalWidget()) act(w);
-    });
-}
-
-// Where the tests leave pictures of the windows, to be looked at.
-inline void saveShot(QWidget* w, const QString& name) {
-    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
-    const QString dir = QStringLiteral(VARNEK_BUILD_DIR) + QStringLiteral("/screens");
-    QDir().mkpath(dir);
-    w->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+// Whether a picture holds a red curve at all.
+inline bool hasCurve(const QImage& picture) {
+    int count = 0;
+    for (int x = 0; x < picture.width(); ++x)
+        for (int y = 0; y < picture.height(); ++y) {
+            const QColor c = picture.pixelColor(x, y);
+            if (c.red() > 200 && c.green() < 90 && c.blue() < 90) ++count;
+        }
+    return count > 50;
 }
 
 }  // namespace varnek::analysis::testing

@@ -124,7 +124,10 @@ private slots:
         QCOMPARE(err.text(), std::string("Cannot open output file.\n"));
         QVERIFY(!files.has_value());
         QCOMPARE(prompter.asked().size(), std::size_t(1));
-        QCOMPARE(prompter.asked()[0].text, QStringLiteral("Cannot open output file."));
+        // The box names the file and the reason; standard error keeps its one line.
+        QCOMPARE(prompter.asked()[0].text,
+                 QStringLiteral("Cannot open output file.\nCannot write %1: Is a directory")
+                     .arg(QDir::toNativeSeparators(dir.filePath(QStringLiteral("report.htm")))));
         // The pictures were written before the page.
         QVERIFY(QFile::exists(dir.filePath(QStringLiteral("harm1_10510123_03-17-200414-05-09.bmp"))));
     }
@@ -147,10 +150,45 @@ private slots:
         layout->addWidget(new QLabel(QStringLiteral("Total leakage current")));
         QWidget probe;
         probe.resize(295, 227);
-        QVERIFY(saveMeasurementPictures(&total, &probe, dir.path()));
+        QCOMPARE(saveMeasurementPictures(&total, &probe, dir.path()), QString());
         QCOMPARE(QImage(dir.filePath(QStringLiteral("Total.bmp")), "BMP").size(), QSize(294, 226));
         QCOMPARE(QImage(dir.filePath(QStringLiteral("Probe.bmp")), "BMP").size(), QSize(294, 226));
-        QVERIFY(!saveMeasurementPictures(&total, &probe, dir.filePath(QStringLiteral("missing"))));
+    }
+
+    // The work directory is made on first use; what cannot be written is named with its reason.
+    void workFilesInAFolderThatIsMissingOrBlocked() {
+        QTemporaryDir dir;
+        QWidget total, probe;
+        total.resize(50, 40);
+        probe.resize(50, 40);
+        const QString fresh = dir.filePath(QStringLiteral("cache/varnek"));
+        QCOMPARE(saveMeasurementPictures(&total, &probe, fresh), QString());
+        QVERIFY(QFile::exists(QDir(fresh).filePath(QStringLiteral("Probe.bmp"))));
+
+        QFile blocker(dir.filePath(QStringLiteral("blocker")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        const QString blocked = dir.filePath(QStringLiteral("blocker/varnek"));
+        const QString problem = saveMeasurementPictures(&total, &probe, blocked);
+        QVERIFY2(problem.startsWith(QStringLiteral("Cannot create the folder ") + QDir::toNativeSeparators(blocked) +
+                                    QStringLiteral(": ")),
+                 qPrintable(problem));
+        QVERIFY(problem.size() > QStringLiteral("Cannot create the folder : ").size() + blocked.size());
+
+        ScriptedPrompter prompter;
+        QVERIFY(!mailLeakageReport(mailInput(), blocked, prompter).has_value());
+        QCOMPARE(prompter.asked().size(), std::size_t(1));
+        QCOMPARE(prompter.asked()[0].text, problem);
+
+        // A picture that cannot be written stops the mailed report before its page.
+        QVERIFY(QDir(fresh).mkdir(QStringLiteral("harm1_10510123_03-17-200414-05-09.bmp")));
+        ScriptedPrompter second;
+        QVERIFY(!mailLeakageReport(mailInput(), fresh, second).has_value());
+        QCOMPARE(second.asked().size(), std::size_t(1));
+        QVERIFY(second.asked()[0].text.startsWith(
+            QStringLiteral("Cannot write ") +
+            QDir::toNativeSeparators(QDir(fresh).filePath(QStringLiteral("harm1_10510123_03-17-200414-05-09.bmp")))));
+        QVERIFY(!QFile::exists(QDir(fresh).filePath(QStringLiteral("report.htm"))));
     }
 
     void previewRendersAgainForEveryRun() {

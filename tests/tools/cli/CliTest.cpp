@@ -6,6 +6,8 @@
 
 #include <QTemporaryDir>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 using namespace varnek;
@@ -63,11 +65,47 @@ TEST(Cli, PlainNumbersAreTheShortGeneralForm) {
     EXPECT_EQ(cli::plainNumber(1e16), QStringLiteral("1e+16"));
 }
 
+TEST(Cli, HelpAndVersionAreAnsweredOnStandardOutput) {
+    QTemporaryDir data;
+    for (const char* asked : {"--help", "-h", "help"}) {
+        const CliRun run = runCli({asked}, data.path());
+        SCOPED_TRACE(asked);
+        EXPECT_EQ(run.code, 0);
+        EXPECT_TRUE(run.err.isEmpty());
+        EXPECT_TRUE(run.out.startsWith(QStringLiteral("Usage: varnek-cli [--data-dir DIR] COMMAND [ARGS]\n")));
+        // Every description starts in one column, and a synopsis never runs into it.
+        const QStringList lines = run.out.split(QLatin1Char('\n'));
+        const auto sensors = std::find_if(lines.begin(), lines.end(),
+                                          [](const QString& l) { return l.startsWith(QStringLiteral("  sensors")); });
+        ASSERT_NE(sensors, lines.end());
+        const int column = sensors->indexOf(QStringLiteral("list the registered sensors"));
+        ASSERT_GT(column, QStringLiteral("  sensors [--csv]").size());
+        for (const QString& l : lines) EXPECT_LE(l.size(), 79) << l.toStdString();
+        const QString pad(column, QLatin1Char(' '));
+        EXPECT_TRUE(run.out.contains(QStringLiteral("\n  --data-dir DIR").leftJustified(column + 1) + QStringLiteral("directory")));
+        // A synopsis too long for the column stands on its own line, its description below.
+        EXPECT_TRUE(run.out.contains(QStringLiteral("\n  setup [--port DEVICE] SERIAL...\n") + pad +
+                                     QStringLiteral("send the setup list")));
+    }
+    const CliRun version = runCli({"--version"}, data.path());
+    EXPECT_EQ(version.code, 0);
+    EXPECT_TRUE(version.out.startsWith(QStringLiteral("varnek-cli (VARNEK II) ")));
+    EXPECT_EQ(runCli({"--data-dir", data.path(), "history", "--help"}, data.path()).out, runCli({"-h"}, data.path()).out);
+}
+
 TEST(Cli, ErrorsAndUsageHaveTheirExitCodes) {
     QTemporaryDir data;
-    EXPECT_EQ(runCli({}, data.path()).code, 2);
-    EXPECT_EQ(runCli({"frobnicate"}, data.path()).code, 2);
-    EXPECT_EQ(runCli({"--data-dir", data.path(), "sensors", "--bogus"}, data.path()).code, 2);
+    // A wrong command line: status 2 and one line naming the tool.
+    const QStringList wrong[] = {{}, {"frobnicate"}, {"--bogus"}, {"--data-dir"}, {"--data-dir", data.path(), "sensors", "--bogus"},
+                                 {"setup"}, {"export"}};
+    for (const QStringList& args : wrong) {
+        const CliRun run = runCli(args, data.path());
+        SCOPED_TRACE(args.join(' ').toStdString());
+        EXPECT_EQ(run.code, 2);
+        EXPECT_TRUE(run.out.isEmpty());
+        EXPECT_TRUE(run.err.startsWith(QStringLiteral("varnek-cli: "))) << run.err.toStdString();
+        EXPECT_EQ(run.err.count(QLatin1Char('\n')), 1) << run.err.toStdString();
+    }
     // A data directory that cannot hold a database: the work fails with one line on stderr.
     QFile blocker(data.filePath(QStringLiteral("file")));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
