@@ -24,7 +24,8 @@ const std::array<TableInfo, 8> kTables = {{
      // (Arrester, MyDate) index of older files.
      "CREATE INDEX IF NOT EXISTS {s}.LCDATA_HISTORY ON LCDATA "
      "(Arrester, MyDate, StdCond, Recommended, ResCurrent, Temp, Voltage, Note); "
-     "DROP INDEX IF EXISTS {s}.LCDATA_AD"},
+     "DROP INDEX IF EXISTS {s}.LCDATA_AD",
+     "CREATE INDEX IF NOT EXISTS {s}.LCDATA_AD ON LCDATA (Arrester, MyDate)"},
     {Table::LCDataTemp, "LCDataTemp.DB", "LCDATATEMP", "lcdatatemp",
      "Arrester INTEGER, MyDate TEXT, Temp INTEGER, Voltage INTEGER, ResCurrent REAL, "
      "StdCond REAL, Recommended REAL, Measurements BLOB, TempID INTEGER",
@@ -34,7 +35,8 @@ const std::array<TableInfo, 8> kTables = {{
      "Note TEXT CHECK (Note IS NULL OR length(Note) <= 20)",
      "CREATE INDEX IF NOT EXISTS {s}.TOTALLEAKAGE_HISTORY ON TOTALLEAKAGE "
      "(Arrester, MyDate, TotCurrent, Temp, Note); "
-     "DROP INDEX IF EXISTS {s}.TOTALLEAKAGE_AD"},
+     "DROP INDEX IF EXISTS {s}.TOTALLEAKAGE_AD",
+     "CREATE INDEX IF NOT EXISTS {s}.TOTALLEAKAGE_AD ON TOTALLEAKAGE (Arrester, MyDate)"},
     {Table::TotalLeakageTemp, "TotalLeakageTemp.DB", "TOTALLEAKAGETEMP", "totalleakagetemp",
      "Arrester INTEGER, MyDate TEXT, Temp INTEGER, Voltage INTEGER, TotCurrent REAL, "
      "TempID INTEGER",
@@ -42,7 +44,8 @@ const std::array<TableInfo, 8> kTables = {{
     {Table::Surge2, "surge2.DB", "SURGE2", "surge2",
      "Arrester INTEGER, MyDate TEXT, Ampere INTEGER, SeqNr INTEGER",
      "CREATE INDEX IF NOT EXISTS {s}.SURGE2_HISTORY ON SURGE2 (Arrester, MyDate, Ampere, SeqNr); "
-     "DROP INDEX IF EXISTS {s}.SURGE2_AD"},
+     "DROP INDEX IF EXISTS {s}.SURGE2_AD",
+     "CREATE INDEX IF NOT EXISTS {s}.SURGE2_AD ON SURGE2 (Arrester, MyDate)"},
     {Table::Surge2Temp, "surge2Temp.DB", "SURGE2TEMP", "surge2temp",
      "Arrester INTEGER, MyDate TEXT, Ampere INTEGER, SeqNr INTEGER, SeqNrInternal INTEGER, "
      "ReceiveNo INTEGER",

@@ -27,6 +27,9 @@ struct TableInfo {
     const char* schemaName;  // schema the file is attached as
     const char* columns;     // column definitions, in the field order the program relies on
     const char* indexes;     // extra index statements ({s} = schema), may be empty
+    // Indexes that files written by earlier versions hold and that opening replaces: a file with
+    // them is still ours.
+    const char* formerIndexes = "";
 };
 
 const std::array<TableInfo, 8>& allTables();

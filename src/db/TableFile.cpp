@@ -54,6 +54,8 @@ const std::vector<SchemaObject>& ownObjects(Table table) {
             for (const TableInfo& t : allTables()) {
                 exec(db, QStringLiteral("DROP TABLE IF EXISTS %1").arg(QString::fromLatin1(t.sqlName)));
                 create(db, QStringLiteral("main"), t.table);
+                const QString former = QString::fromLatin1(t.formerIndexes);
+                if (!former.isEmpty()) exec(db, QString(former).replace(QStringLiteral("{s}"), QStringLiteral("main")));
                 made[t.table] = objectsOf(db, QStringLiteral("main"));
                 exec(db, QStringLiteral("DROP TABLE %1").arg(QString::fromLatin1(t.sqlName)));
             }

@@ -36,10 +36,10 @@ bool asked = false;
 // Every message the program would show is written out and counts as a failure.
 class TellingPrompter : public Prompter {
 public:
-    Button ask(Kind, const QString& text, std::vector<Button> buttons) override {
-        QTextStream(stderr) << "installed-walk: the program said: " << text << '\n';
+    Button answer(const Question& question) override {
+        QTextStream(stderr) << "installed-walk: the program said: " << question.text << '\n';
         asked = true;
-        return buttons.empty() ? Button::None : buttons.front();
+        return question.buttons.empty() ? Button::None : question.buttons.front();
     }
 };
 

@@ -235,7 +235,8 @@ TEST(DatabaseMigration, OlderFilesGetTheHistoryIndexesAndKeepTheirRows) {
               SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(raw,
                            "CREATE TABLE LCDATA (Arrester INTEGER, MyDate TEXT, Temp INTEGER, Voltage INTEGER, "
-                           "ResCurrent REAL, StdCond REAL, Recommended REAL, Note TEXT, Measurements BLOB);"
+                           "ResCurrent REAL, StdCond REAL, Recommended REAL, "
+                           "Note TEXT CHECK (Note IS NULL OR length(Note) <= 20), Measurements BLOB);"
                            "CREATE INDEX LCDATA_AD ON LCDATA (Arrester, MyDate);"
                            "INSERT INTO LCDATA VALUES (7, '2026-01-02 03:04:05', 20, 130, 1.5, 2.5, 50, 'old', x'00');",
                            nullptr, nullptr, nullptr),

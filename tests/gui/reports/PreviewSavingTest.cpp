@@ -9,6 +9,7 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPrinterInfo>
@@ -26,10 +27,32 @@ namespace {
 std::function<void(QWidget*)> saveAs(const QString& name) {
     return [name](QWidget* dialog) {
         if (!qobject_cast<QFileDialog*>(dialog)) return;
-        QTest::qWaitForWindowActive(dialog, 5000);
+        (void)QTest::qWaitForWindowActive(dialog, 5000);
+        // Into the name field, as a user clicks there; what the dialog proposed is replaced.
+        if (auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+            user::click(field);
+            user::key(Qt::Key_A, Qt::ControlModifier);
+        }
         user::type(name);
         user::key(Qt::Key_Return);
     };
+}
+
+std::unique_ptr<ReportPreview> twoPagePreview() {
+    return std::make_unique<ReportPreview>(nullptr, QStringLiteral("Report of resistive leakage current data"),
+                                           TReportForm::pageLayout(),
+                                           [](QPagedPaintDevice* d) {
+                                               QPainter p(d);
+                                               p.drawText(100, 100, QStringLiteral("page 1"));
+                                               d->newPage();
+                                               p.drawText(100, 100, QStringLiteral("page 2"));
+                                           },
+                                           [] { return QByteArray("<HTML></HTML>"); });
+}
+
+QWidget* saveButton(ReportPreview& preview, const char* action) {
+    auto* toolbar = preview.findChild<QToolBar*>();
+    return toolbar ? toolbar->widgetForAction(preview.findChild<QAction*>(QLatin1String(action))) : nullptr;
 }
 
 }  // namespace
@@ -51,46 +74,52 @@ private slots:
     // A report of two pages: both save buttons show, the names get their extension, and a folder
     // that cannot be written to is named in a warning.
     void walkSaveTwoPagesFromThePreview() {
-        ReportPreview preview(nullptr, QStringLiteral("Report of resistive leakage current data"),
-                              TReportForm::pageLayout(),
-                              [](QPagedPaintDevice* d) {
-                                  QPainter p(d);
-                                  p.drawText(100, 100, QStringLiteral("page 1"));
-                                  d->newPage();
-                                  p.drawText(100, 100, QStringLiteral("page 2"));
-                              },
-                              [] { return QByteArray("<HTML></HTML>"); });
-        QVERIFY(user::showActive(&preview));
-        user::screenshot(&preview, QStringLiteral("preview-two-pages"));
-        auto* toolbar = preview.findChild<QToolBar*>();
-        QVERIFY(toolbar);
-        QWidget* pdfButton = toolbar->widgetForAction(preview.findChild<QAction*>(QStringLiteral("actionSavePdf")));
-        QWidget* htmlButton = toolbar->widgetForAction(preview.findChild<QAction*>(QStringLiteral("actionSaveHtml")));
-        QVERIFY(pdfButton && htmlButton);
-        QTRY_VERIFY(pdfButton->isVisible());
-        QVERIFY(htmlButton->isVisible());
-        QVERIFY(toolbar->rect().contains(htmlButton->geometry()));
-
         QTemporaryDir dir;
-        user::Questions questions;
-        questions.onDialog(saveAs(dir.filePath(QStringLiteral("two-pages"))));
-        user::click(pdfButton);
-        QTRY_VERIFY(QFileInfo::exists(dir.filePath(QStringLiteral("two-pages.pdf"))));
-        questions.onDialog(saveAs(dir.filePath(QStringLiteral("page"))));
-        user::click(htmlButton);
-        QTRY_VERIFY2(QFileInfo::exists(dir.filePath(QStringLiteral("page.html"))),
-                     qPrintable(QDir(dir.path()).entryList(QDir::Files).join(QLatin1Char(' ')) + QLatin1Char('|') +
-                                questions.unexpected().join(QLatin1Char('|'))));
+        {
+            auto preview = twoPagePreview();
+            QVERIFY(user::showActive(preview.get()));
+            user::screenshot(preview.get(), QStringLiteral("preview-two-pages"));
+            auto* toolbar = preview->findChild<QToolBar*>();
+            QVERIFY(toolbar);
+            QWidget* pdfButton = saveButton(*preview, "actionSavePdf");
+            QWidget* htmlButton = saveButton(*preview, "actionSaveHtml");
+            QVERIFY(pdfButton && htmlButton);
+            QTRY_VERIFY(pdfButton->isVisible());
+            QVERIFY(htmlButton->isVisible());
+            QVERIFY(toolbar->rect().contains(htmlButton->geometry()));
 
-        // /proc takes no new files, not even from the superuser.
-        questions.onDialog(saveAs(QStringLiteral("/proc/two-pages")));
-        questions.answer(QStringLiteral("OK"));
-        user::click(pdfButton);
-        QTRY_COMPARE(questions.asked().size(), 1);
-        QVERIFY2(questions.texts().first().startsWith(QStringLiteral("The report could not be saved as /proc/two-pages.pdf: ")),
-                 qPrintable(questions.texts().first()));
-        QCOMPARE(questions.asked().first().icon, QMessageBox::Warning);
-        QCOMPARE(questions.unexpected(), QStringList{});
+            user::Questions questions;
+            questions.onDialog(saveAs(dir.filePath(QStringLiteral("two-pages"))));
+            user::click(pdfButton);
+            QTRY_VERIFY(QFileInfo::exists(dir.filePath(QStringLiteral("two-pages.pdf"))));
+            QCOMPARE(questions.unexpected(), QStringList{});
+        }
+        {
+            auto preview = twoPagePreview();
+            QVERIFY(user::showActive(preview.get()));
+            user::Questions questions;
+            questions.onDialog(saveAs(dir.filePath(QStringLiteral("page"))));
+            // Near its left end: the test screen offscreen is narrower than the preview.
+            QWidget* htmlButton = saveButton(*preview, "actionSaveHtml");
+            user::click(htmlButton, QPoint(6, htmlButton->height() / 2));
+            QTRY_VERIFY(QFileInfo::exists(dir.filePath(QStringLiteral("page.html"))));
+            QCOMPARE(questions.unexpected(), QStringList{});
+        }
+        {
+            auto preview = twoPagePreview();
+            QVERIFY(user::showActive(preview.get()));
+            // /sys takes no new files, not even from the superuser.
+            user::Questions questions;
+            questions.onDialog(saveAs(QStringLiteral("/sys/two-pages")));
+            questions.answer(QStringLiteral("OK"));
+            user::click(saveButton(*preview, "actionSavePdf"));
+            QTRY_COMPARE(questions.asked().size(), 1);
+            QVERIFY2(questions.texts().first().startsWith(
+                         QStringLiteral("The report could not be saved as /sys/two-pages.pdf: ")),
+                     qPrintable(questions.texts().first()));
+            QCOMPARE(questions.asked().first().icon, QMessageBox::Warning);
+            QCOMPARE(questions.unexpected(), QStringList{});
+        }
     }
 };
 
