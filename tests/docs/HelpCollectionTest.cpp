@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QHelpEngineCore>
 #include <QHelpLink>
+#include <QImage>
 #include <QRegularExpression>
 
 #include <memory>
@@ -91,6 +92,30 @@ TEST_P(HelpCollectionTest, LinksOfThePageLeadToPagesOfTheCollection) {
         ++links;
     }
     EXPECT_GE(links, 2) << "the style sheet and at least one other topic";
+}
+
+// A picture of a window is in the collection itself, as a valid image; a page that names a
+// missing one would show an empty frame.
+TEST_P(HelpCollectionTest, PicturesOfThePageAreInTheCollection) {
+    const QUrl base(QStringLiteral("qthelp://com.varnekinstruments.varnek/doc/topic-%1.html").arg(GetParam().context));
+    const QString page = QString::fromUtf8(engine_->fileData(base));
+    const QRegularExpression img(QStringLiteral("<img src=\"([^\"]+)\""));
+    for (auto it = img.globalMatch(page); it.hasNext();) {
+        const QUrl target = base.resolved(QUrl(it.next().captured(1)));
+        EXPECT_FALSE(QImage::fromData(engine_->fileData(target)).isNull()) << target.toString().toStdString();
+    }
+}
+
+TEST(HelpCollection, TheWindowTopicsShowTheirWindow) {
+    app();
+    QHelpEngineCore engine(kCollection);
+    engine.setReadOnly(true);
+    ASSERT_TRUE(engine.setupData()) << engine.error().toStdString();
+    for (int topic : {1, 4, 6, 8, 10, 12, 17}) {
+        const QUrl page(QStringLiteral("qthelp://com.varnekinstruments.varnek/doc/topic-%1.html").arg(topic));
+        EXPECT_TRUE(QString::fromUtf8(engine.fileData(page)).contains(QStringLiteral("<img src=\"shots/")))
+            << "topic " << topic;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(AllContexts, HelpCollectionTest, ::testing::ValuesIn(kTopics));

@@ -99,6 +99,23 @@ TEST_P(PdfDocumentsTest, LeavesNoPlaceholders) {
     EXPECT_FALSE(text.contains(QStringLiteral("<!--"))) << "markup shown as text";
 }
 
+// The user manual shows each window it explains: pictures the build takes of the program on demo
+// data, each beside its section with its caption.
+TEST(UserManual, ShowsThePicturesOfTheWindows) {
+    const QString path = kDocDir + QStringLiteral("/varnek-users-manual.pdf");
+    QProcess process;
+    process.start(QStringLiteral("pdfimages"), {QStringLiteral("-list"), path});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    // Two header lines, then one line per image.
+    const QStringList lines = QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    EXPECT_GE(lines.size() - 2, 9);
+    const QString text = pdfText(path);
+    for (const char* caption : {"Figure 1. The start menu.", "Figure 3. The administration window",
+                                "Figure 4. The setup window", "Figure 5. The receive window after a download",
+                                "Figure 8. The oscillogram", "Figure 9. The surge window"})
+        EXPECT_TRUE(containsPhrase(text, QLatin1String(caption))) << caption;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Documents, PdfDocumentsTest,
     ::testing::Values(

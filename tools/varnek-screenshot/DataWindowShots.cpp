@@ -74,14 +74,25 @@ bool shootDataWindows(const AppContext& context, const QString& out, const QStri
         const int rows = leakage.DBGrid1->model()->rowCount();
         if (rows > 0) leakage.DBGrid1->selectRow(rows - 1);
         ok &= save(leakage, out, QStringLiteral("leakage-resistive-table"));
-        // The oscillogram of the selected (latest) reading opens modally: grab it from inside.
-        QTimer::singleShot(0, [&] {
-            if (QWidget* w = QApplication::activeModalWidget()) {
-                ok &= save(*w, out, QStringLiteral("oscillogram"));
-                w->close();
-            }
+        // The oscillogram of the selected (latest) reading opens modally: grab it from inside, once
+        // it is there.
+        QTimer poll;
+        bool shot = false;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            QWidget* w = QApplication::activeModalWidget();
+            if (!w || shot) return;
+            shot = true;
+            settle();
+            ok &= save(*w, out, QStringLiteral("oscillogram"));
+            w->close();
         });
+        poll.start(50);
         leakage.btnView->click();
+        poll.stop();
+        if (!shot) {
+            QTextStream(stderr) << "the oscillogram did not open\n";
+            ok = false;
+        }
     }
     {
         TFormSurge surge(context, nullptr);

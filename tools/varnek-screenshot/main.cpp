@@ -1,7 +1,9 @@
-// varnek-screenshot OUTDIR [--data-dir DIR --arrester STATION/POS/PHASE]: renders the program's
-// windows into OUTDIR/*.png; with a data directory (such as the demo's) also the windows that
-// show the measurements of one arrester. Run with QT_QPA_PLATFORM=offscreen when there is no display.
+// varnek-screenshot OUTDIR [--data-dir DIR --arrester STATION/POS/PHASE [--simulator PROGRAM]]:
+// renders the program's windows into OUTDIR/*.png; with a data directory (such as the demo's) also
+// the windows that show and change the data of one arrester, and with the transceiver simulator
+// the receive window after a download. Run with QT_QPA_PLATFORM=offscreen when there is no display.
 #include "DataWindowShots.h"
+#include "WorkWindowShots.h"
 
 #include "app/AppContext.h"
 #include "app/CommandLine.h"
@@ -33,10 +35,13 @@ CommandLine commandLine() {
     CommandLine c(QStringLiteral("varnek-screenshot"),
                   QStringLiteral("Renders the windows of VARNEK II into OUTDIR/*.png; with a data directory (such as "
                                  "the demo's) also the windows that show the measurements of one arrester."));
-    c.synopsis(QStringLiteral("OUTDIR [--data-dir DIR --arrester STATION/POS/PHASE]"));
+    c.synopsis(QStringLiteral("OUTDIR [--data-dir DIR --arrester STATION/POS/PHASE [--simulator PROGRAM]]"));
     c.entry(QStringLiteral("Options"), QStringLiteral("--data-dir DIR"), QStringLiteral("directory holding lcmdata/ and manufacturerdb/"));
     c.entry(QStringLiteral("Options"), QStringLiteral("--arrester STATION/POS/PHASE"),
             QStringLiteral("the arrester whose measurements the data windows show"));
+    c.entry(QStringLiteral("Options"), QStringLiteral("--simulator PROGRAM"),
+            QStringLiteral("the transceiver simulator, run with the data directory's sim-state.json for the "
+                           "receive window"));
     c.note(QStringLiteral("Run with QT_QPA_PLATFORM=offscreen when there is no display."));
     return c;
 }
@@ -48,6 +53,7 @@ int main(int argc, char** argv) {
     QStringList args;
     for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
     QString dataDir;
+    QString simulator;
     QStringList arrester;
     QString out;
     QTextStream err(stderr);
@@ -61,11 +67,13 @@ int main(int argc, char** argv) {
             QTextStream(stdout) << (CommandLine::isHelp(a) ? commandLine().helpText() : commandLine().versionText());
             return 0;
         }
-        if (a == QStringLiteral("--data-dir") || a == QStringLiteral("--arrester")) {
+        if (a == QStringLiteral("--data-dir") || a == QStringLiteral("--arrester") || a == QStringLiteral("--simulator")) {
             if (args.isEmpty()) return wrong(a + QStringLiteral(" needs a value"));
             const QString value = args.takeFirst();
             if (a == QStringLiteral("--data-dir"))
                 dataDir = value;
+            else if (a == QStringLiteral("--simulator"))
+                simulator = value;
             else
                 arrester = value.split(QLatin1Char('/'));
         } else if (a.startsWith(QLatin1Char('-'))) {
@@ -79,6 +87,7 @@ int main(int argc, char** argv) {
     if (out.isEmpty()) return wrong(QStringLiteral("give the folder for the pictures"));
     if (dataDir.isEmpty() != arrester.isEmpty()) return wrong(QStringLiteral("--data-dir and --arrester go together"));
     if (!arrester.isEmpty() && arrester.size() != 3) return wrong(QStringLiteral("--arrester takes STATION/POS/PHASE"));
+    if (!simulator.isEmpty() && dataDir.isEmpty()) return wrong(QStringLiteral("--simulator needs --data-dir"));
 
     QApplication app(argc, argv);
     QDir().mkpath(out);
@@ -101,6 +110,10 @@ int main(int argc, char** argv) {
     ok &= save(help, out, QStringLiteral("help-window"));
     TAboutForm about(nullptr);
     ok &= save(about, out, QStringLiteral("about-box"));
-    if (!dataDir.isEmpty()) ok &= shootDataWindows(context, out, arrester[0], arrester[1], arrester[2]);
+    if (!dataDir.isEmpty()) {
+        ok &= shootDataWindows(context, out, arrester[0], arrester[1], arrester[2]);
+        ok &= shootWorkWindows(context, out, arrester[0], arrester[1], arrester[2], simulator,
+                               QDir(dataDir).filePath(QStringLiteral("sim-state.json")));
+    }
     return ok ? 0 : 1;
 }

@@ -1,0 +1,139 @@
+#include "WorkWindowShots.h"
+
+#include "admin/Arresterform.h"
+#include "app/AppContext.h"
+#include "app/ProgramSettings.h"
+#include "transceiver/ByteStream.h"
+#include "transceiver/SetupTransferState.h"
+#include "transceiver/ui/Recvform.h"
+#include "transceiver/ui/Setupform.h"
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QComboBox>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QProcess>
+#include <QPushButton>
+#include <QTableView>
+#include <QTextStream>
+#include <QThread>
+
+using namespace varnek;
+
+namespace {
+
+void settle() {
+    for (int i = 0; i < 3; ++i) QApplication::processEvents();
+}
+
+bool save(QWidget& window, const QString& dir, const QString& name) {
+    window.show();
+    settle();
+    const QString path = QDir(dir).filePath(name + QStringLiteral(".png"));
+    const bool ok = window.grab().save(path);
+    QTextStream(ok ? stdout : stderr) << (ok ? "wrote " : "cannot write ") << path << '\n';
+    return ok;
+}
+
+// Enters a list and picks an entry in it, as the user does with the keyboard.
+bool enterAndChoose(QComboBox* combo, const QString& text) {
+    combo->setFocus(Qt::TabFocusReason);
+    settle();
+    const int index = combo->findText(text);
+    if (index < 0) {
+        QTextStream(stderr) << "no entry " << text << " to choose\n";
+        return false;
+    }
+    combo->setCurrentIndex(index);
+    emit combo->activated(index);
+    settle();
+    return true;
+}
+
+// The simulator on a pseudo-terminal for as long as the object lives; it prints its device first.
+class Simulator {
+public:
+    Simulator(const QString& program, const QString& state) {
+        process_.start(program, {QStringLiteral("--state"), state});
+        if (!process_.waitForStarted(10000)) return;
+        const QDeadlineTimer deadline(20000);
+        while (!process_.canReadLine() && !deadline.hasExpired() && process_.state() == QProcess::Running)
+            process_.waitForReadyRead(200);
+        if (process_.canReadLine()) device_ = QString::fromUtf8(process_.readLine()).trimmed();
+    }
+    ~Simulator() {
+        if (process_.state() == QProcess::NotRunning) return;
+        process_.terminate();
+        if (!process_.waitForFinished(5000)) process_.kill();
+        process_.waitForFinished(5000);
+    }
+    const QString& device() const { return device_; }
+
+private:
+    QProcess process_;
+    QString device_;
+};
+
+bool shootReceive(const AppContext& context, const QString& out, const QString& simulator, const QString& state) {
+    // The simulator's state changes when it sends; the demo's own file stays as it is.
+    const QString copy = QDir(out).filePath(QStringLiteral(".sim-state.json"));
+    QFile::remove(copy);
+    if (!QFile::copy(state, copy)) {
+        QTextStream(stderr) << "cannot copy the simulator state " << state << '\n';
+        return false;
+    }
+    Simulator sim(simulator, copy);
+    if (sim.device().isEmpty()) {
+        QTextStream(stderr) << "the transceiver simulator " << simulator << " did not start\n";
+        return false;
+    }
+    context.settings->setOverride(ProgramSettings::kTransceiverPort, sim.device());
+    bool ok = true;
+    {
+        TFormRecv receive(context, nullptr);
+        receive.show();
+        settle();
+        receive.btnRequest->click();
+        // The dialogue runs in a nested loop; it is over when the button takes clicks again.
+        const QDeadlineTimer deadline(60000);
+        while (!receive.btnRequest->isEnabled() && !deadline.hasExpired()) {
+            QApplication::processEvents(QEventLoop::AllEvents, 50);
+            QThread::msleep(10);
+        }
+        if (auto* grid = receive.findChild<QTableView*>(); grid && grid->model() && grid->model()->rowCount() > 0)
+            grid->selectRow(0);
+        ok = save(receive, out, QStringLiteral("receive-window"));
+    }
+    QFile::remove(copy);
+    return ok;
+}
+
+}  // namespace
+
+bool shootWorkWindows(const AppContext& context, const QString& out, const QString& station, const QString& pos,
+                      const QString& phase, const QString& simulator, const QString& simulatorState) {
+    bool ok = true;
+    {
+        admin::TFormArrester window(context, nullptr);
+        window.show();
+        settle();
+        if (!enterAndChoose(window.ComboStation, station) || !enterAndChoose(window.ComboPos, pos) ||
+            !enterAndChoose(window.ComboPhase, phase))
+            return false;
+        window.ComboSerial->setFocus(Qt::TabFocusReason);
+        ok &= save(window, out, QStringLiteral("administration-window"));
+    }
+    {
+        setup::SetupTransferState transfer;
+        setup::TFormSetup window(context, transfer, nullptr);
+        window.show();
+        settle();
+        if (!enterAndChoose(window.ComboBox1, station)) return false;
+        window.btnAddAllSta->click();
+        settle();
+        ok &= save(window, out, QStringLiteral("setup-window"));
+    }
+    if (!simulator.isEmpty()) ok &= shootReceive(context, out, simulator, simulatorState);
+    return ok;
+}
