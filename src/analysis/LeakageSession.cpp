@@ -1,10 +1,14 @@
 #include "analysis/LeakageSession.h"
 
+#include "app/ProgramSettings.h"
 #include "db/ArresterTable.h"
 #include "db/Database.h"
 #include "db/DbError.h"
 #include "db/ManufacturerData.h"
 #include "reports/ReportFormat.h"
+
+#include <QFileInfo>
+#include <QThreadPool>
 
 #include <algorithm>
 
@@ -20,6 +24,21 @@ RecommendedLookup manufacturerLookup(const QString& manufacturerFile, const Prog
         if (!row) return std::nullopt;
         return row->recommended();
     };
+}
+
+void prepareManufacturerKey(const QString& manufacturerFile, const ProgramSettings* settings) {
+    // The settings belong to the window's thread: the password is read here.
+    const QString password = settings ? settings->value(ProgramSettings::kManufacturerPassword).toString() : QString();
+    if (password.isEmpty() || !QFileInfo::exists(manufacturerFile)) return;
+    // The application waits for the global pool when it ends, so a derivation still running at
+    // exit finishes before the key cache goes away.
+    QThreadPool::globalInstance()->start([manufacturerFile, password] {
+        try {
+            (void)db::ManufacturerData::open(manufacturerFile, password);
+        } catch (...) {
+            // The lookup opens the file again and reports what is wrong with it.
+        }
+    });
 }
 
 LeakageSession::LeakageSession(const db::Database& db, RecommendedLookup recommended)

@@ -30,6 +30,11 @@ using RecommendedLookup = std::function<std::optional<double>(const QString& typ
 // `settings` may be null (no password).
 RecommendedLookup manufacturerLookup(const QString& manufacturerFile, const ProgramSettings* settings);
 
+// Derives the manufacturer data's key on a pool thread, so that the first lookup of the process
+// (the user's first phase choice) finds it made. Nothing happens without a password or a file;
+// a file that cannot be opened is left for the lookup to report.
+void prepareManufacturerKey(const QString& manufacturerFile, const ProgramSettings* settings);
+
 // What the leakage current window knows of the chosen arrester: its record, both shown
 // histories and the value of the plot's limit line. Names reach the database as bound
 // parameters. The selection lists are ArresterLists.

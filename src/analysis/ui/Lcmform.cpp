@@ -47,6 +47,9 @@ TFormVUD::TFormVUD(const AppContext& context, QWidget* owner)
       chooser_(std::make_unique<ArresterChooser>(*db_)),
       session_(std::make_unique<LeakageSession>(*db_,
                                                 manufacturerLookup(context.paths.manufacturerFile(), context.settings))) {
+    // The manufacturer data's key takes a noticeable moment to derive; it is made while the user
+    // chooses the arrester, not when the phase is chosen.
+    prepareManufacturerKey(context.paths.manufacturerFile(), context.settings);
     setObjectName(QStringLiteral("FormVUD"));
     setWindowTitle(QStringLiteral("VARNEK-II Leakage current data plot"));
     setHelpContext(this, kWindowHelp);
