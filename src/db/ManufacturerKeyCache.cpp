@@ -99,6 +99,13 @@ ManufacturerKeyCache::Key ManufacturerKeyCache::derive(const QString& password, 
     return key;
 }
 
+void ManufacturerKeyCache::forget() {
+    Cache& c = cache();
+    std::lock_guard lock(c.mutex);
+    for (auto& [id, key] : c.keys) sodium_memzero(key.data(), key.size());
+    c.keys.clear();
+}
+
 std::size_t ManufacturerKeyCache::derivationCount() {
     Cache& c = cache();
     std::lock_guard lock(c.mutex);

@@ -39,6 +39,8 @@ public:
 
     // How many derivations actually ran in this process.
     static std::size_t derivationCount();
+    // Forgets every kept key, so the next use of each derives it again (the keys are wiped).
+    static void forget();
 };
 
 }  // namespace varnek::db

@@ -34,6 +34,8 @@ protected:
 TEST_F(ManufacturerKeyTest, TheKeyIsMadeBeforeTheFirstLookup) {
     write(QStringLiteral("pw-prepared"));
     settings.setValue(ProgramSettings::kManufacturerPassword, QStringLiteral("pw-prepared"));
+    // The writer kept the key it sealed the file with; a new process would not have it.
+    db::ManufacturerKeyCache::forget();
     const std::size_t before = db::ManufacturerKeyCache::derivationCount();
     prepareManufacturerKey(file, &settings);
     QThreadPool::globalInstance()->waitForDone();
