@@ -269,6 +269,20 @@ private slots:
         QVERIFY(saved.open(QIODevice::ReadOnly));
         QCOMPARE(saved.readAll(), f.cli({QStringLiteral("--csv")}));
 
+        // The preview shows the report; Esc closes it.
+        QVERIFY(backIn(&w));
+        QString previewTitle;
+        questions.onDialog([&previewTitle](QWidget* d) {
+            (void)QTest::qWaitForWindowActive(d, 5000);
+            QTest::qWait(user::realInput() ? 300 : 0);
+            user::settle();
+            previewTitle = d->windowTitle();
+            user::screenshot(d, QStringLiteral("fleet-preview"));
+            user::key(Qt::Key_Escape);
+        });
+        QVERIFY(user::menu(&w, {"Report", "Preview"}));
+        QTRY_COMPARE(previewTitle, fleetReportTitle());
+
         // The printed report as PDF: its title, the day and the rows in words.
         QVERIFY(backIn(&w));
         const QString shots = qEnvironmentVariable("VARNEK_WALK_SHOTS");
