@@ -34,6 +34,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <set>
+
 namespace varnek::analysis {
 
 namespace {
@@ -234,9 +236,9 @@ void TFormFleet::evaluate(const QDate& asOf) {
 }
 
 void TFormFleet::fillStations() {
-    QStringList stations;
-    for (const FleetRow& r : model_->rows())
-        if (!stations.contains(r.station)) stations << r.station;
+    std::set<QString> distinct;
+    for (const FleetRow& r : model_->rows()) distinct.insert(r.station);
+    QStringList stations(distinct.begin(), distinct.end());
     stations.sort(Qt::CaseInsensitive);
     const QString chosen = filter_->station();
     ComboStation->clear();
