@@ -44,6 +44,14 @@ constexpr int kFleetHelp = 121;
 
 const QString kAllStations = QStringLiteral("All stations");
 
+// The busy cursor while a whole fleet is judged, taken back however the judging ends.
+struct WaitCursor {
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
 // The status cell in its colour, with black text so that it reads on any theme.
 class StatusDelegate : public QStyledItemDelegate {
 public:
@@ -80,11 +88,8 @@ TFormFleet::~TFormFleet() = default;
 void TFormFleet::openModal(const AppContext& context, QWidget* owner, TFormVUD::MailOpener openMail) {
     std::unique_ptr<TFormFleet> window;
     try {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
         window = std::make_unique<TFormFleet>(context, owner, std::move(openMail));
-        QApplication::restoreOverrideCursor();
     } catch (const db::DbError& e) {
-        QApplication::restoreOverrideCursor();
         if (context.makePrompter) context.makePrompter(owner)->error(e.text());
         return;
     }
@@ -213,7 +218,6 @@ bool TFormFleet::guarded(const std::function<void()>& work) {
         work();
         return true;
     } catch (const db::DbError& e) {
-        QApplication::restoreOverrideCursor();
         prompter()->error(e.text());
     }
     return false;
@@ -222,10 +226,10 @@ bool TFormFleet::guarded(const std::function<void()>& work) {
 // --- Judging and showing ---
 
 void TFormFleet::evaluate(const QDate& asOf) {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    std::vector<FleetRow> rows = evaluateFleet(*db_, asOf, settings_);
-    QApplication::restoreOverrideCursor();
-    model_->setRows(std::move(rows), asOf, settings_);
+    {
+        const WaitCursor busy;
+        model_->setRows(evaluateFleet(*db_, asOf, settings_), asOf, settings_);
+    }
     {
         const QSignalBlocker quiet(dateAsOf);
         dateAsOf->setDate(asOf);
@@ -271,7 +275,10 @@ void TFormFleet::ComboStationChange(int index) {
 void TFormFleet::dateAsOfChange() {
     const QDate day = dateAsOf->date();
     if (!day.isValid() || day == model_->asOf()) return;
-    guarded([this, &day] { evaluate(day); });
+    if (guarded([this, &day] { evaluate(day); })) return;
+    // The rows shown are still those of the day judged before.
+    const QSignalBlocker quiet(dateAsOf);
+    dateAsOf->setDate(model_->asOf());
 }
 
 // --- Opening an arrester ---
