@@ -1,5 +1,9 @@
 #include "analysis/FleetColumns.h"
 
+#include "reports/CsvText.h"
+
+#include <map>
+
 namespace varnek::analysis {
 
 namespace {
@@ -34,6 +38,23 @@ QStringList fleetHeader() {
             QStringLiteral("Surges 365 days"),
             QStringLiteral("Surges >= 1000 A"),
             QStringLiteral("Days since visit")};
+}
+
+bool fleetColumnNumeric(FleetColumn column) {
+    switch (column) {
+    case FleetColumn::Sensor:
+    case FleetColumn::StdCond:
+    case FleetColumn::Recommended:
+    case FleetColumn::Percent:
+    case FleetColumn::Slope:
+    case FleetColumn::PhaseRatio:
+    case FleetColumn::TotCurrent:
+    case FleetColumn::TotChange:
+    case FleetColumn::Surges:
+    case FleetColumn::SurgesHigh:
+    case FleetColumn::LastVisit: return true;
+    default: return false;
+    }
 }
 
 QString fleetCell(const FleetRow& r, FleetColumn column, const FleetSettings& settings) {
@@ -73,6 +94,21 @@ QStringList fleetCells(const FleetRow& row, const FleetSettings& settings) {
     QStringList cells;
     for (int c = 0; c < kFleetColumnCount; ++c) cells << fleetCell(row, static_cast<FleetColumn>(c), settings);
     return cells;
+}
+
+QString fleetCsv(const std::vector<FleetRow>& rows, const FleetSettings& settings) {
+    std::vector<QStringList> cells;
+    cells.reserve(rows.size());
+    for (const FleetRow& r : rows) cells.push_back(fleetCells(r, settings));
+    return reports::csvText(fleetHeader(), cells);
+}
+
+QString fleetSummary(const std::vector<FleetRow>& rows, const QDate& asOf) {
+    std::map<FleetStatus, int> counts;
+    for (const FleetRow& r : rows) ++counts[r.status];
+    QString text = QStringLiteral("%1 sensor(s) as of %2").arg(rows.size()).arg(asOf.toString(Qt::ISODate));
+    for (const auto& [status, n] : counts) text += QStringLiteral(", %1 %2").arg(n).arg(statusText(status));
+    return text;
 }
 
 }  // namespace varnek::analysis

@@ -76,7 +76,7 @@ private slots:
             {10, "Surge analysis"}, {12, "Leakage current analysis"}, {13, "Total leakage current"},
             {16, "Resistive leakage current"}, {17, "Oscillogram"}, {20, "Mail report"},
             {41, "Export database"}, {42, "Import database"}, {43, "Merge databases"},
-            {44, "Delete sensor"}, {171, "Measurement report"}};
+            {44, "Delete sensor"}, {121, "Fleet health"}, {171, "Measurement report"}};
         for (const auto& [context, title] : topics)
             QTest::newRow(QByteArray::number(context).constData()) << context << QString::fromUtf8(title);
     }

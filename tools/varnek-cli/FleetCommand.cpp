@@ -6,8 +6,6 @@
 #include "app/ProgramSettings.h"
 #include "db/Database.h"
 
-#include <map>
-
 namespace varnek::cli {
 
 // fleet [--as-of YYYY-MM-DD] [--station NAME] [--csv]: every registered sensor judged as the fleet
@@ -45,20 +43,14 @@ int fleetCommand(CommandEnv& env) {
         return kFailed;
     }
 
-    TextTable table{analysis::fleetHeader(), {}};
-    std::map<analysis::FleetStatus, int> counts;
-    for (const auto& r : rows) {
-        table.rows.push_back(analysis::fleetCells(r, thresholds));
-        ++counts[r.status];
-    }
     if (csv) {
-        table.writeCsv(env.out);
+        env.out << analysis::fleetCsv(rows, thresholds);
         return kOk;
     }
+    TextTable table{analysis::fleetHeader(), {}};
+    for (const auto& r : rows) table.rows.push_back(analysis::fleetCells(r, thresholds));
     table.writeAligned(env.out);
-    env.out << rows.size() << " sensor(s) as of " << asOf.toString(Qt::ISODate);
-    for (const auto& [status, n] : counts) env.out << ", " << n << ' ' << analysis::statusText(status);
-    env.out << '\n';
+    env.out << analysis::fleetSummary(rows, asOf) << '\n';
     return kOk;
 }
 

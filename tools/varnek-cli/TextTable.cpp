@@ -1,21 +1,11 @@
 #include "TextTable.h"
 
+#include "reports/CsvText.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace varnek::cli {
-
-namespace {
-
-QString csvField(QString text) {
-    if (text.contains(QLatin1Char(',')) || text.contains(QLatin1Char('"')) || text.contains(QLatin1Char('\n'))) {
-        text.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-        return QLatin1Char('"') + text + QLatin1Char('"');
-    }
-    return text;
-}
-
-}  // namespace
 
 // Whole numbers, the usual case for voltages, skip the general conversion, which works in big
 // numbers for 15 digits and showed in listings of thousands of rows. Same text either way.
@@ -25,14 +15,7 @@ QString plainNumber(double value) {
     return QString::number(value, 'g', 15);
 }
 
-void TextTable::writeCsv(QTextStream& out) const {
-    out << header.join(QLatin1Char(',')) << '\n';
-    for (const QStringList& row : rows) {
-        QStringList cells;
-        for (const QString& c : row) cells << csvField(c);
-        out << cells.join(QLatin1Char(',')) << '\n';
-    }
-}
+void TextTable::writeCsv(QTextStream& out) const { out << reports::csvText(header, rows); }
 
 void TextTable::writeAligned(QTextStream& out) const {
     std::vector<qsizetype> width(header.size());

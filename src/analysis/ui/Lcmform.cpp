@@ -33,6 +33,7 @@ constexpr int kWindowHelp = 12;
 constexpr int kTotalHelp = 13;
 constexpr int kResistiveHelp = 16;
 constexpr int kMailHelp = 20;
+constexpr int kFleetHelp = 121;
 
 const QString kResistiveAxis = QStringLiteral("Current (µApeak)");
 const QString kTotalAxis = QStringLiteral("Current (mApeak)");
@@ -60,7 +61,8 @@ TFormVUD::TFormVUD(const AppContext& context, QWidget* owner)
 
 TFormVUD::~TFormVUD() = default;
 
-void TFormVUD::openModal(const AppContext& context, QWidget* owner, MailOpener openMail) {
+void TFormVUD::openModal(const AppContext& context, QWidget* owner, MailOpener openMail,
+                         const std::optional<ArresterChooser::Choice>& arrester) {
     std::unique_ptr<TFormVUD> window;
     try {
         window = std::make_unique<TFormVUD>(context, owner);
@@ -69,6 +71,7 @@ void TFormVUD::openModal(const AppContext& context, QWidget* owner, MailOpener o
         return;
     }
     window->openMail = std::move(openMail);
+    if (arrester) window->chooseArrester(*arrester);
     window->exec();
 }
 
@@ -179,6 +182,12 @@ void TFormVUD::buildMenu() {
     for (QAction* a : {Preview1, Print1, SaveReport1}) a->setProperty("helpContext", kWindowHelp);
     MailReport1->setProperty("helpContext", kMailHelp);
     addHelpMenu(menuBar, this, context_, kWindowHelp, QStringLiteral("&About"));
+    // After the menus the window has always had, so that none of them moves.
+    QMenu* fleet = menuBar->addMenu(QStringLiteral("&Fleet"));
+    fleet->setObjectName(QStringLiteral("Fleet1"));
+    FleetHealth1 = fleet->addAction(QStringLiteral("Fleet health"));
+    FleetHealth1->setObjectName(QStringLiteral("FleetHealth1"));
+    FleetHealth1->setProperty("helpContext", kFleetHelp);
 }
 
 void TFormVUD::connectHandlers() {
@@ -200,6 +209,7 @@ void TFormVUD::connectHandlers() {
     connect(Print1, &QAction::triggered, this, [this] { Print1Click(); });
     connect(SaveReport1, &QAction::triggered, this, [this] { SaveReport1Click(); });
     connect(MailReport1, &QAction::triggered, this, [this] { MailReport1Click(); });
+    connect(FleetHealth1, &QAction::triggered, this, [this] { FleetHealth1Click(); });
 }
 
 void TFormVUD::showEvent(QShowEvent* event) {
@@ -260,6 +270,21 @@ void TFormVUD::ComboBox3Change(const QString& phase) {
         else
             switchToTotal();
     });
+}
+
+void TFormVUD::chooseArrester(const ArresterChooser::Choice& arrester) {
+    ComboBox1Enter();
+    const auto pick = [](QComboBox* list, const QString& entry) {
+        const int index = list->findText(entry, Qt::MatchExactly | Qt::MatchCaseSensitive);
+        list->setCurrentIndex(index);
+        return index >= 0;
+    };
+    if (!pick(panel->ComboBox1, arrester.station)) return;
+    ComboBox1Change(arrester.station);
+    if (!pick(panel->ComboBox2, arrester.location)) return;
+    ComboBox2Change(arrester.location);
+    if (!pick(panel->ComboBox3, arrester.phase)) return;
+    ComboBox3Change(arrester.phase);
 }
 
 // --- Mode and view ---

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "analysis/ArresterChooser.h"
 #include "analysis/LeakageMode.h"
 
 #include <QDialog>
@@ -7,6 +8,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QLabel;
@@ -26,7 +28,6 @@ class Database;
 
 namespace varnek::analysis {
 
-class ArresterChooser;
 class ArresterPanel;
 class LeakagePlot;
 class LeakageSession;
@@ -50,8 +51,13 @@ public:
     using MailOpener = std::function<void(QWidget* owner, const QString& picture1, const QString& picture3)>;
 
     // Opens the window modally and destroys it afterwards; a database that cannot be opened is
-    // reported instead.
-    static void openModal(const AppContext& context, QWidget* owner, MailOpener openMail = {});
+    // reported instead. With `arrester` the window opens on it, chosen in its lists.
+    static void openModal(const AppContext& context, QWidget* owner, MailOpener openMail = {},
+                          const std::optional<ArresterChooser::Choice>& arrester = std::nullopt);
+
+    // Chooses the station, then the location, then the phase, as the user chooses them in the
+    // lists; an arrester that is no longer registered leaves the lists as far as they got.
+    void chooseArrester(const ArresterChooser::Choice& arrester);
 
     // Until it is set, "Mail Report" writes the report and its pictures and stops there.
     MailOpener openMail;
@@ -80,6 +86,7 @@ public:
     QAction* Print1 = nullptr;
     QAction* MailReport1 = nullptr;
     QAction* SaveReport1 = nullptr;
+    QAction* FleetHealth1 = nullptr;
 
     // The handlers, as the controls call them.
     void ComboBox1Enter();
@@ -95,6 +102,7 @@ public:
     void Print1Click();
     void SaveReport1Click();
     void MailReport1Click();
+    void FleetHealth1Click();
 
 private:
     static int index(LeakageMode mode) { return mode == LeakageMode::Resistive ? 1 : 0; }

@@ -2,6 +2,7 @@
 #include "analysis/ArresterChooser.h"
 #include "analysis/LeakageSession.h"
 #include "analysis/ui/ArresterPanel.h"
+#include "analysis/ui/Fleetform.h"
 #include "analysis/ui/Lcmform.h"
 #include "app/AppContext.h"
 #include "app/Prompter.h"
@@ -54,5 +55,7 @@ void TFormVUD::MailReport1Click() {
         if (files && openMail) openMail(this, files->picture1Name, files->picture3Name);
     });
 }
+
+void TFormVUD::FleetHealth1Click() { TFormFleet::openModal(context_, this, openMail); }
 
 }  // namespace varnek::analysis

@@ -64,7 +64,8 @@ void ReportPreview::showEvent(QShowEvent* event) {
     }
 }
 
-bool ReportPreview::savePdf(const QString& path, QString* error) {
+bool writeReportPdf(const QString& path, const QString& title, const QPageLayout& layout, const ReportRender& render,
+                    QString* error) {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         if (error) *error = file.errorString();
@@ -72,10 +73,10 @@ bool ReportPreview::savePdf(const QString& path, QString* error) {
     }
     {
         QPdfWriter writer(&file);
-        writer.setPageLayout(layout_);
-        writer.setTitle(title_);
+        writer.setPageLayout(layout);
+        writer.setTitle(title);
         writer.setResolution(600);
-        render_(&writer);
+        render(&writer);
     }
     file.close();
     if (file.error() != QFileDevice::NoError) {
@@ -83,6 +84,10 @@ bool ReportPreview::savePdf(const QString& path, QString* error) {
         return false;
     }
     return true;
+}
+
+bool ReportPreview::savePdf(const QString& path, QString* error) {
+    return writeReportPdf(path, title_, layout_, render_, error);
 }
 
 bool ReportPreview::saveHtml(const QString& path, QString* error) {

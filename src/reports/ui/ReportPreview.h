@@ -17,6 +17,11 @@ using ReportRender = std::function<void(QPagedPaintDevice*)>;
 // it could not (no printer, or the printer refused the job), empty when it printed.
 QString printOnDefaultPrinter(const QString& docName, const QPageLayout& layout, const ReportRender& render);
 
+// Writes a report as a PDF file, one print run of `render`; false, with the reason in `error`,
+// when the file could not be written.
+bool writeReportPdf(const QString& path, const QString& title, const QPageLayout& layout, const ReportRender& render,
+                    QString* error = nullptr);
+
 // The print preview of a report, zoomed to fit the page, from which the user prints it or saves
 // it as PDF and, where the report offers it, as HTML. Every print and every repaint of the preview
 // is a new print run of `render`.
