@@ -112,7 +112,7 @@ TEST(HelpCollection, TheWindowTopicsShowTheirWindow) {
     QHelpEngineCore engine(kCollection);
     engine.setReadOnly(true);
     ASSERT_TRUE(engine.setupData()) << engine.error().toStdString();
-    for (int topic : {1, 4, 6, 8, 10, 12, 17}) {
+    for (int topic : {1, 4, 6, 8, 10, 12, 17, 121}) {
         const QUrl page(QStringLiteral("qthelp://com.varnekinstruments.varnek/doc/topic-%1.html").arg(topic));
         EXPECT_TRUE(QString::fromUtf8(engine.fileData(page)).contains(QStringLiteral("<img src=\"shots/")))
             << "topic " << topic;

@@ -108,11 +108,12 @@ TEST(UserManual, ShowsThePicturesOfTheWindows) {
     ASSERT_TRUE(process.waitForFinished(60000));
     // Two header lines, then one line per image.
     const QStringList lines = QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    EXPECT_GE(lines.size() - 2, 9);
+    EXPECT_GE(lines.size() - 2, 10);
     const QString text = pdfText(path);
     for (const char* caption : {"Figure 1. The start menu.", "Figure 3. The administration window",
                                 "Figure 4. The setup window", "Figure 5. The receive window after a download",
-                                "Figure 8. The oscillogram", "Figure 9. The surge window"})
+                                "Figure 8. The oscillogram", "Figure 9. The fleet health window",
+                                "Figure 10. The surge window"})
         EXPECT_TRUE(containsPhrase(text, QLatin1String(caption))) << caption;
 }
 

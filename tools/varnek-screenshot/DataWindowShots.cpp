@@ -2,6 +2,7 @@
 
 #include "analysis/LeakageSession.h"
 #include "analysis/ui/ArresterPanel.h"
+#include "analysis/ui/Fleetform.h"
 #include "analysis/ui/Lcmform.h"
 #include "analysis/ui/LeakagePlot.h"
 #include "analysis/ui/Surgeform.h"
@@ -101,6 +102,10 @@ bool shootDataWindows(const AppContext& context, const QString& out, const QStri
         surge.ComboBox1Enter();
         if (!pick(surge.panel, station, pos, phase)) return false;
         ok &= save(surge, out, QStringLiteral("surge-window"));
+    }
+    {
+        TFormFleet fleet(context, nullptr);
+        ok &= save(fleet, out, QStringLiteral("fleet-window"));
     }
     return ok;
 }
