@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QWindow>
 #include <QMessageBox>
 #include <QTextStream>
 
@@ -42,15 +43,17 @@ public:
     }
 };
 
-// With VARNEK_EXIT_WHEN_SHOWN set, the program ends as soon as the start menu has been painted
-// once, saying "shown" on standard output: how a benchmark times a start as the user sees it.
+// With VARNEK_EXIT_WHEN_SHOWN set, the program ends as soon as the start menu's window has been
+// exposed and painted once, saying "shown" on standard output: how a benchmark times a start as
+// the user sees it.
 class ExitWhenShown : public QObject {
 public:
     using QObject::QObject;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint) {
+        // The widgets are painted and flushed while the expose is handled; the exit comes after.
+        if (event->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed()) {
             watched->removeEventFilter(this);
             // After the paint has been handled and put on the screen.
             QMetaObject::invokeMethod(
@@ -118,7 +121,10 @@ int runProgram(int argc, char** argv) {
 
         TFormStart start(context);
         ExitWhenShown exitWhenShown;
-        if (qEnvironmentVariableIsSet("VARNEK_EXIT_WHEN_SHOWN")) start.installEventFilter(&exitWhenShown);
+        if (qEnvironmentVariableIsSet("VARNEK_EXIT_WHEN_SHOWN")) {
+            start.winId();  // the window exists before it is shown, so its first expose is seen
+            start.windowHandle()->installEventFilter(&exitWhenShown);
+        }
         start.show();
         return app.exec();
     } catch (const db::DbError& e) {
