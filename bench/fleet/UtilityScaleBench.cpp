@@ -10,8 +10,12 @@
 // 30 readings of each kind per iteration.
 #include "Cli.h"
 
+#include "admin/ArchiveEntries.h"
+#include "admin/ArchiveWriter.h"
 #include "admin/ExportOperation.h"
+#include "admin/ImportOperation.h"
 #include "admin/MergeOperation.h"
+#include "admin/SensorRecordRules.h"
 #include "analysis/ArresterLists.h"
 #include "analysis/FleetEvaluation.h"
 #include "analysis/LeakageHistory.h"
@@ -21,6 +25,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -29,8 +34,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <utility>
+#include <vector>
 
 using namespace varnek;
 
@@ -205,6 +213,155 @@ void BM_Merge30(benchmark::State& state) {
     }
 }
 
+
+// What a progress bar is told during one export or import: when each fraction arrived.
+class ProgressLog {
+public:
+    ProgressLog() { clock_.start(); }
+    admin::ArchiveProgress callback() {
+        return [this](double fraction) { reports_.emplace_back(double(clock_.nsecsElapsed()) / 1e9, fraction); };
+    }
+    // The largest step of the bar in one report (a bar that jumps at the end shows ~1).
+    double largestStep() const {
+        double last = 0, step = 0;
+        for (const auto& [t, f] : reports_) {
+            step = std::max(step, f - last);
+            last = std::max(last, f);
+        }
+        return step;
+    }
+    // The longest time the bar stood still, from one advance to the next.
+    double longestStill() const {
+        double last = 0, since = 0, still = 0;
+        for (const auto& [t, f] : reports_)
+            if (f > last) {
+                still = std::max(still, t - since);
+                since = t;
+                last = f;
+            }
+        return std::max(still, reports_.empty() ? 0.0 : reports_.back().first - since);
+    }
+    // Seconds until the bar first reached `fraction`.
+    double reached(double fraction) const {
+        for (const auto& [t, f] : reports_)
+            if (f >= fraction - 1e-9) return t;
+        return -1;
+    }
+    void count(benchmark::State& state) const {
+        state.counters["bar_largest_step"] = largestStep();
+        state.counters["bar_still_s"] = longestStill();
+        state.counters["bar_reports"] = double(reports_.size());
+    }
+
+private:
+    QElapsedTimer clock_;
+    std::vector<std::pair<double, double>> reports_;
+};
+
+// The gigabytes the run before wrote are on the disk before the next run starts, so that one does
+// not pay for their write-back.
+void settle() { ::sync(); }
+
+QString scratchRoot() {
+    const QString root = qEnvironmentVariable("VARNEK_BENCH_SCRATCH", QDir::tempPath());
+    return QDir(root).filePath(QStringLiteral("varnek-utility-XXXXXX"));
+}
+
+// The yardstick of export and import: the archived tables copied by the engine (VACUUM INTO)
+// and the copies compressed into a zip at the archive's level, nothing else.
+void BM_CopyAndCompress(benchmark::State& state) {
+    if (!ready(state)) return;
+    const bool cold = state.range(0) != 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QTemporaryDir work(scratchRoot());
+        settle();
+        if (cold) evict();
+        state.ResumeTiming();
+        QElapsedTimer clock;
+        clock.start();
+        std::vector<admin::ArchiveWriter::File> files;
+        {
+            auto db = db::Database::open(lcmdata());
+            for (db::Table t : admin::archivedTables()) {
+                const QString name = admin::entryName(t);
+                db::Statement vacuum = db->prepare(
+                    QStringLiteral("VACUUM %1 INTO ?1").arg(QString::fromLatin1(db::tableInfo(t).schemaName)));
+                vacuum.bind(1, QDir(work.path()).filePath(name));
+                vacuum.run();
+                files.push_back({QDir(work.path()).filePath(name), name});
+            }
+        }
+        state.counters["copy_s"] = double(clock.nsecsElapsed()) / 1e9;
+        admin::ArchiveWriter::write(QDir(work.path()).filePath(QStringLiteral("plain.zip")), files, {});
+        state.counters["compress_s"] = double(clock.nsecsElapsed()) / 1e9 - state.counters["copy_s"];
+        state.PauseTiming();
+        work.remove();
+        state.ResumeTiming();
+    }
+}
+
+// The export as the Database menu runs it, with the bar's reports; the archive is kept for the
+// import below.
+QString& exportedArchive() {
+    static QString path;
+    return path;
+}
+
+void BM_Export(benchmark::State& state) {
+    if (!ready(state)) return;
+    const bool cold = state.range(0) != 0;
+    static QTemporaryDir keep(scratchRoot());
+    const QString archive = QDir(keep.path()).filePath(QStringLiteral("utility.zip"));
+    for (auto _ : state) {
+        state.PauseTiming();
+        QFile::remove(archive);
+        settle();
+        if (cold) evict();
+        state.ResumeTiming();
+        ProgressLog log;
+        ScriptedPrompter prompter({Prompter::Button::Ok});
+        if (!admin::ExportOperation(lcmdata()).run(archive, prompter, log.callback()).done())
+            state.SkipWithError("export failed");
+        log.count(state);
+        state.counters["copy_s"] = log.reached(0.4);
+        state.counters["companions_s"] = log.reached(0.5) - log.reached(0.4);
+        state.counters["zip_s"] = log.reached(1) - log.reached(0.5);
+    }
+    exportedArchive() = archive;
+}
+
+// The import of that archive into an empty directory (no backups to keep).
+void BM_Import(benchmark::State& state) {
+    if (!ready(state)) return;
+    if (exportedArchive().isEmpty() || !QFileInfo::exists(exportedArchive())) {
+        state.SkipWithError("run BM_Export first (same process)");
+        return;
+    }
+    const bool cold = state.range(0) != 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QTemporaryDir work(scratchRoot());
+        settle();
+        if (cold) {
+            const int fd = ::open(exportedArchive().toLocal8Bit().constData(), O_RDONLY);
+            if (fd >= 0) {
+                ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+                ::close(fd);
+            }
+        }
+        state.ResumeTiming();
+        ProgressLog log;
+        ScriptedPrompter prompter({Prompter::Button::Ok});
+        if (!admin::ImportOperation(work.path(), admin::systemClock()).run(exportedArchive(), prompter, log.callback()).done())
+            state.SkipWithError("import failed");
+        log.count(state);
+        state.PauseTiming();
+        work.remove();
+        state.ResumeTiming();
+    }
+}
+
 }  // namespace
 
 BENCHMARK(BM_FleetEvaluation)->ArgName("cold")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
@@ -212,6 +369,11 @@ BENCHMARK(BM_SensorsCommand)->ArgName("cold")->Arg(0)->Arg(1)->Unit(benchmark::k
 BENCHMARK(BM_HistoryRead)->ArgName("cold")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 BENCHMARK(BM_StationList)->ArgName("cold")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 BENCHMARK(BM_Merge30)->ArgName("cold")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+// Minutes each on a 1.6 GB database: one iteration, warm only unless asked with a filter.
+BENCHMARK(BM_CopyAndCompress)->ArgName("cold")->Arg(0)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_Export)->ArgName("cold")->Arg(0)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_Import)->ArgName("cold")->Arg(0)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);

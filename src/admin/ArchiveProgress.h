@@ -30,10 +30,11 @@ private:
 };
 
 // While it lives, a long statement on `db` keeps reporting the last fraction given to at(), so the
-// window repaints during a copy or an insert that takes seconds.
+// window repaints during a copy or an insert that takes seconds. With a gauge, each tick reports
+// what the gauge tells instead, when that is further: the bar moves during one long statement.
 class EngineTicker {
 public:
-    EngineTicker(sqlite3* db, ProgressSpan span);
+    EngineTicker(sqlite3* db, ProgressSpan span, std::function<double()> gauge = {});
     ~EngineTicker();
     EngineTicker(const EngineTicker&) = delete;
     EngineTicker& operator=(const EngineTicker&) = delete;
@@ -45,6 +46,7 @@ private:
 
     sqlite3* db_;
     ProgressSpan span_;
+    std::function<double()> gauge_;
     double fraction_ = 0;
 };
 

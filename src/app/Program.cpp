@@ -13,6 +13,8 @@
 #include "db/DbError.h"
 
 #include <QApplication>
+#include <QEvent>
+#include <QWindow>
 #include <QMessageBox>
 #include <QTextStream>
 
@@ -36,6 +38,31 @@ public:
             QMessageBox::critical(activeWindow(), QStringLiteral("VARNEK II"), e.text());
         } catch (const std::exception& e) {
             QMessageBox::critical(activeWindow(), QStringLiteral("VARNEK II"), QString::fromLocal8Bit(e.what()));
+        }
+        return false;
+    }
+};
+
+// With VARNEK_EXIT_WHEN_SHOWN set, the program ends as soon as the start menu's window has been
+// exposed and painted once, saying "shown" on standard output: how a benchmark times a start as
+// the user sees it.
+class ExitWhenShown : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        // The widgets are painted and flushed while the expose is handled; the exit comes after.
+        if (event->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed()) {
+            watched->removeEventFilter(this);
+            // After the paint has been handled and put on the screen.
+            QMetaObject::invokeMethod(
+                qApp,
+                [] {
+                    QTextStream(stdout) << "shown" << Qt::endl;
+                    QCoreApplication::exit(0);
+                },
+                Qt::QueuedConnection);
         }
         return false;
     }
@@ -93,6 +120,11 @@ int runProgram(int argc, char** argv) {
         db::Database::open(context.paths.lcmdataDir);
 
         TFormStart start(context);
+        ExitWhenShown exitWhenShown;
+        if (qEnvironmentVariableIsSet("VARNEK_EXIT_WHEN_SHOWN")) {
+            start.winId();  // the window exists before it is shown, so its first expose is seen
+            start.windowHandle()->installEventFilter(&exitWhenShown);
+        }
         start.show();
         return app.exec();
     } catch (const db::DbError& e) {

@@ -7,6 +7,8 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace varnek::admin::testing {
 namespace {
 
@@ -41,6 +43,37 @@ TEST_F(TransferTest, ExportWritesTheEightEntriesInOrderAndSaysSo) {
     EXPECT_TRUE(px.contains("index ARRESTER_SPP STATION,POS,PHASE\n")) << px.constData();
     EXPECT_TRUE(reader.read(7, 1 << 20).contains("check ID BETWEEN 0 AND 99999999\n"));
     EXPECT_TRUE(reader.read(5, 1 << 20).contains("blobs 3\nbytes 1200\n"));
+}
+
+// The bar is weighted by the tables' sizes; a large table copied in one statement still moves it
+// on the way, instead of one jump when its copy is done.
+TEST_F(TransferTest, ExportMovesTheBarWhileALargeTableIsCopied) {
+    {
+        auto db = source();
+        db::Transaction t(*db);
+        db::Statement insert = db->prepare(
+            QStringLiteral("INSERT INTO LCDATA VALUES (10200001, ?1, 21, 130, 50, 55, 300, 'n', ?2)"));
+        const QByteArray blob = waveform(4);
+        for (int i = 0; i < 40000; ++i) {
+            insert.reset();
+            insert.bind(1, QDateTime(QDate(2001, 1, 1), QTime(0, 0)).addSecs(600LL * i)).bind(2, blob);
+            insert.run();
+        }
+        t.commit();
+    }
+    ScriptedPrompter prompter;
+    std::vector<double> progress;
+    ASSERT_TRUE(ExportOperation(sourceDir).run(archive, prompter, [&](double f) { progress.push_back(f); }).done());
+    // The copies take the first 40 % of the bar.
+    double last = 0, largestStep = 0;
+    for (double f : progress) {
+        if (f > 0.4) break;
+        largestStep = std::max(largestStep, f - last);
+        last = f;
+    }
+    EXPECT_LT(largestStep, 0.15);
+    EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+    EXPECT_EQ(source()->count(Table::LCData), 40003);
 }
 
 TEST_F(TransferTest, ExportIntoTheDatabaseDirectoryLeavesItsTablesAlone) {
