@@ -50,8 +50,8 @@ enum class ReceiveOutcome {
 };
 
 // What evaluates a K or F record with status 0 into its temporary table under TempID
-// `gridRow`: true for "OK", false for "ERROR".
-using RecordEvaluator = std::function<bool(QByteArrayView recordData, int gridRow)>;
+// `receiveNo` (the row's receive number): true for "OK", false for "ERROR".
+using RecordEvaluator = std::function<bool(QByteArrayView recordData, int receiveNo)>;
 
 struct ReceiveDialogueParts {
     USB_ftdi& link;
@@ -96,7 +96,7 @@ private:
     void handleSurgeBlock(QByteArrayView data);
     // Deletes the current row's readings from a temporary table.
     void dropRowReadings(const char* table);
-    QString recordWord(QByteArrayView data, const RecordEvaluator& evaluate, bool& evaluated);
+    ReadingOutcome recordOutcome(QByteArrayView data, const RecordEvaluator& evaluate, bool& evaluated);
     void stepProgress();
     void setProgress(int value);
     ReceiveOutcome endNoTransceiver();
