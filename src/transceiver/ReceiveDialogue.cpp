@@ -1,7 +1,7 @@
 #include "transceiver/ReceiveDialogue.h"
 
 #include "db/ArresterTable.h"
-#include "db/Statement.h"
+#include "db/Readings.h"
 #include "evaluation/ReadingRecord.h"
 #include "transceiver/Crc.h"
 #include "transceiver/Frames.h"
@@ -149,10 +149,8 @@ ReadingOutcome ReceiveDialogue::recordOutcome(QByteArrayView data, const RecordE
     return evaluate(data, parts_.grid.currentGridRow()) ? ReadingOutcome::Ok : ReadingOutcome::Error;
 }
 
-void ReceiveDialogue::dropRowReadings(const char* table) {
-    db::Statement drop = parts_.db.prepare(QStringLiteral("DELETE FROM %1 WHERE TempID = ?1").arg(QLatin1String(table)));
-    drop.bind(1, parts_.grid.currentGridRow());
-    drop.run();
+void ReceiveDialogue::dropRowReadings(db::ReadingKind kind) {
+    db::TemporaryReadings(parts_.db).dropRowReadings(kind, parts_.grid.currentGridRow());
 }
 
 void ReceiveDialogue::handleResistive(QByteArrayView data) {
@@ -160,10 +158,10 @@ void ReceiveDialogue::handleResistive(QByteArrayView data) {
     const RecordSerial serial = recordSerial(data);
     bool dropTotal = false;
     if (rowHasResistive_) {
-        dropRowReadings("LCDATATEMP");
+        dropRowReadings(db::ReadingKind::Resistive);
         // The row's total reading was of the sensor the row named before.
         if (rowHasTotal_ && serial.number != rowSerial_) {
-            dropRowReadings("TOTALLEAKAGETEMP");
+            dropRowReadings(db::ReadingKind::Total);
             dropTotal = true;
             rowHasTotal_ = false;
         }
@@ -189,7 +187,7 @@ void ReceiveDialogue::handleResistive(QByteArrayView data) {
 }
 
 void ReceiveDialogue::handleTotal(QByteArrayView data) {
-    if (rowHasTotal_) dropRowReadings("TOTALLEAKAGETEMP");
+    if (rowHasTotal_) dropRowReadings(db::ReadingKind::Total);
     rowHasTotal_ = true;
     bool evaluated = false;
     // "Save" looks a total reading up under the serial its row holds (the one of the row's K

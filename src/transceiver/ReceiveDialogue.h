@@ -26,6 +26,7 @@
 
 #include "app/Prompter.h"
 #include "db/Database.h"
+#include "db/Readings.h"
 #include "transceiver/ReceiveGridModel.h"
 #include "transceiver/SurgeBlock.h"
 #include "transceiver/SurgeDownload.h"
@@ -94,8 +95,8 @@ private:
     void handleResistive(QByteArrayView data);
     void handleTotal(QByteArrayView data);
     void handleSurgeBlock(QByteArrayView data);
-    // Deletes the current row's readings from a temporary table.
-    void dropRowReadings(const char* table);
+    // Deletes the current row's readings of one kind from its temporary table.
+    void dropRowReadings(db::ReadingKind kind);
     ReadingOutcome recordOutcome(QByteArrayView data, const RecordEvaluator& evaluate, bool& evaluated);
     void stepProgress();
     void setProgress(int value);

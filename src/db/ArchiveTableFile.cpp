@@ -1,4 +1,4 @@
-#include "admin/ArchiveTableFile.h"
+#include "db/ArchiveTableFile.h"
 
 #include "db/DbError.h"
 #include "db/Statement.h"
@@ -10,10 +10,8 @@
 
 #include <array>
 
-namespace varnek::admin {
+namespace varnek::db {
 
-using db::DbError;
-using db::Statement;
 
 namespace {
 
@@ -239,4 +237,4 @@ BlobSummary ArchiveTableFile::blobSummary(const QString& column, const ProgressS
     return summary;
 }
 
-}  // namespace varnek::admin
+}  // namespace varnek::db
