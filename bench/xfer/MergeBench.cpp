@@ -6,7 +6,7 @@
 #include "admin/ArchiveCheck.h"
 #include "admin/ArchiveEntries.h"
 #include "admin/ExportOperation.h"
-#include "admin/MergeInserts.h"
+#include "db/MergeInserts.h"
 #include "admin/MergeOperation.h"
 #include "app/Prompter.h"
 #include "db/Database.h"
@@ -108,7 +108,7 @@ struct Fixture {
                        {db::Table::TotalLeakage, "TOTALLEAKAGE", "IMPORT_TOTALLEAKAGE"}};
         for (const auto& r : renames) {
             const QString file = QString::fromLatin1(db::tableInfo(r.table).fileName);
-            const QString importName = admin::MergeInserts::importFileName(admin::entryName(r.table));
+            const QString importName = db::MergeInserts::importFileName(admin::entryName(r.table));
             QFile::copy(QDir(remote).filePath(file), QDir(placed).filePath(importName));
             // The plain statements name the imported tables IMPORT_LCDATA and so on.
             const QString path = QDir(imports).filePath(importName);
@@ -159,7 +159,7 @@ void BM_MergeInserts(benchmark::State& state) {
         for (const QString& name : QDir(f.placed).entryList(QDir::Files))
             QFile::copy(QDir(f.placed).filePath(name), QDir(dir).filePath(name));
         state.ResumeTiming();
-        admin::MergeInserts inserts(dir);
+        db::MergeInserts inserts(dir, admin::mergeEntryNames());
         benchmark::DoNotOptimize(inserts.run({}));
     }
 }

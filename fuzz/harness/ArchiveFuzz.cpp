@@ -25,7 +25,7 @@
 #include "admin/ArchiveCompanions.h"
 #include "admin/ArchiveEntries.h"
 #include "admin/ArchiveError.h"
-#include "admin/ArchiveTableFile.h"
+#include "db/ArchiveTableFile.h"
 #include "admin/ArchiveWriter.h"
 #include "admin/ImportOperation.h"
 #include "admin/MergeOperation.h"
@@ -74,10 +74,10 @@ QList<QByteArray> splitEntries(const QByteArray& rest) {
 QByteArray madeCompanion(const QString& name, const QDir& dir) {
     try {
         if (name == admin::kBlobCompanion) {
-            const admin::ArchiveTableFile lcdata(dir.filePath(admin::entryName(db::Table::LCData)), db::Table::LCData);
+            const db::ArchiveTableFile lcdata(dir.filePath(admin::entryName(db::Table::LCData)), db::Table::LCData);
             return admin::ArchiveCompanions::blobCompanion(lcdata, {});
         }
-        const admin::ArchiveTableFile arrester(dir.filePath(admin::entryName(db::Table::Arrester)), db::Table::Arrester);
+        const db::ArchiveTableFile arrester(dir.filePath(admin::entryName(db::Table::Arrester)), db::Table::Arrester);
         return name == admin::kIndexCompanion ? admin::ArchiveCompanions::indexCompanion(arrester)
                                               : admin::ArchiveCompanions::rulesCompanion(arrester);
     } catch (const db::DbError&) {
@@ -185,7 +185,7 @@ void makeLocalDatabase(const QString& dir) {
 
 // Archived rows that no merge can find again locally: a NULL never equals anything.
 std::int64_t rowsWithoutKey(const QDir& unpacked, db::Table t) {
-    const admin::ArchiveTableFile file(unpacked.filePath(admin::entryName(t)), t);
+    const db::ArchiveTableFile file(unpacked.filePath(admin::entryName(t)), t);
     QString sql = QStringLiteral("SELECT COUNT(*) FROM %1 WHERE MyDate IS NULL OR Arrester IS NULL").arg(file.sqlName());
     if (t == db::Table::Surge2) sql += QStringLiteral(" OR SeqNr IS NULL");
     db::Statement count(file.handle(), sql);
@@ -230,7 +230,7 @@ void checkImport(const QString& zipPath, const QString& lcmdataDir, const QDir& 
     if (r.done()) {
         Counts archived;
         for (db::Table t : admin::archivedTables()) {
-            const admin::ArchiveTableFile file(unpacked.filePath(admin::entryName(t)), t);
+            const db::ArchiveTableFile file(unpacked.filePath(admin::entryName(t)), t);
             db::Statement count(file.handle(), QStringLiteral("SELECT COUNT(*) FROM ") + file.sqlName());
             FUZZ_CHECK(count.step());
             archived[t] = count.integer(0);

@@ -86,20 +86,20 @@ std::vector<MemoryStream::Chunk> nextAnswer(FuzzInput& in, bool payloads) {
 // Every temporary reading belongs to a grid row that says "OK" for it and names its sensor.
 void checkTemporaryReadings(const db::Database& db, const ReceiveGridRows& rows) {
     std::map<std::int64_t, const ReceiveGridRow*> byNumber;
-    for (const ReceiveGridRow& r : rows) byNumber[r.cell(ReceiveGridRow::ReceiveNo).toLongLong()] = &r;
+    for (const ReceiveGridRow& r : rows) byNumber[r.receiveNo] = &r;
     const struct {
         const char* sql;
-        ReceiveGridRow::Column column;
-    } kinds[] = {{"SELECT Arrester, TempID FROM LCDATATEMP", ReceiveGridRow::Resistive},
-                 {"SELECT Arrester, TempID FROM TOTALLEAKAGETEMP", ReceiveGridRow::Total}};
+        ReadingOutcome ReceiveGridRow::*outcome;
+    } kinds[] = {{"SELECT Arrester, TempID FROM LCDATATEMP", &ReceiveGridRow::resistive},
+                 {"SELECT Arrester, TempID FROM TOTALLEAKAGETEMP", &ReceiveGridRow::total}};
     for (const auto& kind : kinds) {
         db::Statement q = db.prepare(QString::fromLatin1(kind.sql));
         while (q.step()) {
             const auto row = byNumber.find(q.integer(1));
             FUZZ_CHECK_MSG(row != byNumber.end(), "a temporary reading of no grid row");
             if (row == byNumber.end()) continue;
-            FUZZ_CHECK(row->second->cell(kind.column) == QStringLiteral("OK"));
-            FUZZ_CHECK(parseSerialNumber(row->second->cell(ReceiveGridRow::Serial)) == q.integer(0));
+            FUZZ_CHECK(row->second->*kind.outcome == ReadingOutcome::Ok);
+            FUZZ_CHECK(row->second->serial == q.integer(0));
         }
     }
 }

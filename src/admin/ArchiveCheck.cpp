@@ -4,8 +4,8 @@
 #include "admin/ArchiveEntries.h"
 #include "admin/ArchiveError.h"
 #include "admin/ArchiveReader.h"
-#include "admin/ArchiveTableCopy.h"
-#include "admin/ArchiveTableFile.h"
+#include "db/ArchiveTableCopy.h"
+#include "db/ArchiveTableFile.h"
 #include "db/DbError.h"
 
 #include <QDir>
@@ -172,11 +172,11 @@ QString ArchiveCheck::unpack(const QString& archivePath, const QString& targetDi
         // Every table of this program's fields, and at Depth::EveryPage sound throughout; the
         // large one last, once its thread is done.
         const ProgressSpan checking = progress.part(0.4, 0.6);
-        std::map<db::Table, std::unique_ptr<ArchiveTableFile>> files;
+        std::map<db::Table, std::unique_ptr<db::ArchiveTableFile>> files;
         const auto check = [&](db::Table t, const ProgressSpan& span) -> QString {
             const QString name = entryName(t);
             try {
-                auto file = std::make_unique<ArchiveTableFile>(raw.filePath(name), t);
+                auto file = std::make_unique<db::ArchiveTableFile>(raw.filePath(name), t);
                 QString problem = file->schemaProblem();
                 if (problem.isEmpty() && depth == Depth::EveryPage) problem = file->integrityProblem(span);
                 if (!problem.isEmpty()) return QStringLiteral("%1 %2.").arg(name, problem);
@@ -199,8 +199,8 @@ QString ArchiveCheck::unpack(const QString& archivePath, const QString& targetDi
         if (const QString problem = check(db::Table::LCData, checking); !problem.isEmpty()) return problem;
 
         // The companions against the tables they came with.
-        const ArchiveTableFile& arrester = *files.at(db::Table::Arrester);
-        const ArchiveTableFile& lcdata = *files.at(db::Table::LCData);
+        const db::ArchiveTableFile& arrester = *files.at(db::Table::Arrester);
+        const db::ArchiveTableFile& lcdata = *files.at(db::Table::LCData);
         const std::pair<QString, QByteArray> expected[] = {
             {kIndexCompanion, ArchiveCompanions::indexCompanion(arrester)},
             {kRulesCompanion, ArchiveCompanions::rulesCompanion(arrester)},
@@ -218,7 +218,7 @@ QString ArchiveCheck::unpack(const QString& archivePath, const QString& targetDi
             const QString name = entryName(t);
             const double share = totalBytes ? double(reader.size(located.index.at(name))) / double(totalBytes) : 0.2;
             written.add(target.filePath(name));
-            const QString problem = ArchiveTableCopy::copy(*files.at(t), target.filePath(name), copying.part(at, at + share));
+            const QString problem = db::ArchiveTableCopy::copy(*files.at(t), target.filePath(name), copying.part(at, at + share));
             at += share;
             if (!problem.isEmpty()) return QStringLiteral("%1 %2.").arg(name, problem);
             if (const QString space = spaceProblem(); !space.isEmpty()) return unpackFailure(name, space);

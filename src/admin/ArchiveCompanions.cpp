@@ -1,6 +1,6 @@
 #include "admin/ArchiveCompanions.h"
 
-#include "admin/ArchiveTableFile.h"
+#include "db/ArchiveTableFile.h"
 
 #include <QStringList>
 
@@ -27,16 +27,16 @@ QString firstLine(const QByteArray& text) {
 
 }  // namespace
 
-QByteArray ArchiveCompanions::indexCompanion(const ArchiveTableFile& arrester) {
+QByteArray ArchiveCompanions::indexCompanion(const db::ArchiveTableFile& arrester) {
     return compose(kIndexFormat, arrester.sqlName(), arrester.indexLines());
 }
 
-QByteArray ArchiveCompanions::rulesCompanion(const ArchiveTableFile& arrester) {
+QByteArray ArchiveCompanions::rulesCompanion(const db::ArchiveTableFile& arrester) {
     return compose(kRulesFormat, arrester.sqlName(), arrester.ruleLines());
 }
 
-QByteArray ArchiveCompanions::blobCompanion(const ArchiveTableFile& lcdata, const ProgressSpan& progress) {
-    const BlobSummary s = lcdata.blobSummary(kBlobField, progress);
+QByteArray ArchiveCompanions::blobCompanion(const db::ArchiveTableFile& lcdata, const ProgressSpan& progress) {
+    const db::BlobSummary s = lcdata.blobSummary(kBlobField, progress);
     return compose(kBlobFormat, lcdata.sqlName(),
                    {QStringLiteral("field %1 BLOB").arg(kBlobField), QStringLiteral("blobs %1").arg(s.blobs),
                     QStringLiteral("bytes %1").arg(s.bytes),

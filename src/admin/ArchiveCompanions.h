@@ -5,9 +5,11 @@
 #include <QByteArray>
 #include <QString>
 
-namespace varnek::admin {
-
+namespace varnek::db {
 class ArchiveTableFile;
+}
+
+namespace varnek::admin {
 
 // The three companion files of the export archive: UTF-8 text, one item per line, LF line ends.
 // The first line names the format and its version; the second the table described.
@@ -31,10 +33,10 @@ class ArchiveTableFile;
 // A companion matches its table when it equals, line for line, the text made from that table.
 class ArchiveCompanions {
 public:
-    static QByteArray indexCompanion(const ArchiveTableFile& arrester);
-    static QByteArray rulesCompanion(const ArchiveTableFile& arrester);
+    static QByteArray indexCompanion(const db::ArchiveTableFile& arrester);
+    static QByteArray rulesCompanion(const db::ArchiveTableFile& arrester);
     // Reads every blob of LCDATA. Throws db::DbError.
-    static QByteArray blobCompanion(const ArchiveTableFile& lcdata, const ProgressSpan& progress);
+    static QByteArray blobCompanion(const db::ArchiveTableFile& lcdata, const ProgressSpan& progress);
 
     // Why the companion `name` read from the archive as `found` is refused, given the text
     // `expected` made from the archive's table: another format, another version, or another

@@ -30,6 +30,10 @@ QString entryName(Table table) {
     return QString::fromLatin1(db::tableInfo(table).fileName);
 }
 
+db::MergeEntryNames mergeEntryNames() {
+    return {entryName(Table::Surge2), entryName(Table::LCData), entryName(Table::TotalLeakage)};
+}
+
 bool isSafeEntryName(const QString& name) {
     if (name.isEmpty() || name == QStringLiteral(".") || name == QStringLiteral("..")) return false;
     for (const QChar c : name) {

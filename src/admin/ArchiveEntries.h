@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/MergeInserts.h"
 #include "db/Schema.h"
 
 #include <QString>
@@ -37,6 +38,8 @@ const std::array<db::Table, 5>& archivedTables();
 
 // The entry name of a table ("lcdata.DB" for the local "LCData.DB").
 QString entryName(db::Table table);
+// The entry names of the three tables a merge reads.
+db::MergeEntryNames mergeEntryNames();
 
 inline const QString kBlobCompanion = QStringLiteral("lcdata.MB");
 inline const QString kIndexCompanion = QStringLiteral("arrester.PX");

@@ -3,7 +3,7 @@
 #include "admin/ArchiveCompanions.h"
 #include "admin/ArchiveEntries.h"
 #include "admin/ArchiveError.h"
-#include "admin/ArchiveTableFile.h"
+#include "db/ArchiveTableFile.h"
 #include "admin/ArchiveTexts.h"
 #include "admin/ArchiveWriter.h"
 #include "app/Prompter.h"
@@ -79,9 +79,9 @@ ArchiveResult ExportOperation::run(const QString& archivePath, Prompter& prompte
         const QString path = source.filePath(QString::fromLatin1(db::tableInfo(t).fileName));
         const qint64 size = QFileInfo(path).size();
         if (!QFileInfo(path).isFile()) return failed(prompter, texts::exportOpenFailed(path));
-        std::unique_ptr<ArchiveTableFile> table;
+        std::unique_ptr<db::ArchiveTableFile> table;
         try {
-            table = std::make_unique<ArchiveTableFile>(path, t);
+            table = std::make_unique<db::ArchiveTableFile>(path, t);
         } catch (const db::DbError&) {
             return failed(prompter, texts::exportOpenFailed(path));
         }
@@ -100,8 +100,8 @@ ArchiveResult ExportOperation::run(const QString& archivePath, Prompter& prompte
 
     // The companions describe the copies, which are what the archive carries.
     try {
-        const ArchiveTableFile arrester(copies.filePath(entryName(db::Table::Arrester)), db::Table::Arrester);
-        const ArchiveTableFile lcdata(copies.filePath(entryName(db::Table::LCData)), db::Table::LCData);
+        const db::ArchiveTableFile arrester(copies.filePath(entryName(db::Table::Arrester)), db::Table::Arrester);
+        const db::ArchiveTableFile lcdata(copies.filePath(entryName(db::Table::LCData)), db::Table::LCData);
         const std::pair<QString, QByteArray> companions[] = {
             {kBlobCompanion, ArchiveCompanions::blobCompanion(lcdata, whole.part(0.4, 0.5))},
             {kIndexCompanion, ArchiveCompanions::indexCompanion(arrester)},

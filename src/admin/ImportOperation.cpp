@@ -9,14 +9,13 @@
 #include "db/DatabaseLock.h"
 #include "db/Database.h"
 #include "db/DbError.h"
+#include "db/TableFile.h"
 #include "db/TableFileSwap.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-
-#include <sqlite3.h>
 
 namespace varnek::admin {
 
@@ -26,17 +25,6 @@ using Button = Prompter::Button;
 namespace {
 
 QString localName(db::Table t) { return QString::fromLatin1(db::tableInfo(t).fileName); }
-
-// A journal left by an interrupted change belongs to the file it sits beside: let the engine roll
-// it back before that file is moved, so the imported file never meets it. A file the engine cannot
-// open is moved aside as it is.
-void settleJournal(const QString& path) {
-    if (!QFileInfo::exists(path) || !QFileInfo::exists(path + QStringLiteral("-journal"))) return;
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK)
-        sqlite3_exec(db, "SELECT COUNT(*) FROM sqlite_schema", nullptr, nullptr, nullptr);
-    sqlite3_close(db);
-}
 
 }  // namespace
 
@@ -83,7 +71,7 @@ ArchiveResult ImportOperation::run(const QString& archivePath, Prompter& prompte
     std::vector<QDateTime> times;
     std::vector<db::TableFileSwap::Table> swapped;
     for (db::Table t : archivedTables()) {
-        settleJournal(dir.filePath(localName(t)));
+        db::TableFile::settleJournal(dir.filePath(localName(t)));
         if (!QFileInfo::exists(dir.filePath(localName(t)))) {
             swapped.push_back({localName(t), {}, false});
             continue;

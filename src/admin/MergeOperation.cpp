@@ -27,7 +27,7 @@ constexpr db::Table kMerged[] = {db::Table::Surge2, db::Table::LCData, db::Table
 class ImportFiles {
 public:
     explicit ImportFiles(const QDir& dir) {
-        for (db::Table t : kMerged) paths_ << dir.filePath(MergeInserts::importFileName(entryName(t)));
+        for (db::Table t : kMerged) paths_ << dir.filePath(db::MergeInserts::importFileName(entryName(t)));
     }
     ~ImportFiles() { clear(); }
     ImportFiles(const ImportFiles&) = delete;
@@ -92,13 +92,13 @@ ArchiveResult MergeOperation::run(const QString& archivePath, Prompter& prompter
         return fail(Outcome::Failed, texts::withReason(texts::kMergeFileError, QStringLiteral("An older IMPORT_ file cannot be removed.")));
     for (db::Table t : kMerged) {
         const QString name = entryName(t);
-        if (!QFile::rename(QDir(unpacked.path()).filePath(name), dir.filePath(MergeInserts::importFileName(name))))
+        if (!QFile::rename(QDir(unpacked.path()).filePath(name), dir.filePath(db::MergeInserts::importFileName(name))))
             return fail(Outcome::Failed, texts::withReason(texts::kMergeFileError,
                                                            QStringLiteral("%1 cannot be put in place.").arg(name)));
     }
 
     try {
-        MergeInserts inserts(lcmdataDir_);
+        db::MergeInserts inserts(lcmdataDir_, mergeEntryNames());
         counts_ = inserts.run(whole.part(0.45, 1));
     } catch (const db::DbError& e) {
         return fail(Outcome::Failed, e.text());

@@ -2,7 +2,7 @@
 
 #include "admin/ArchiveProgress.h"
 #include "admin/ArchiveResult.h"
-#include "admin/MergeInserts.h"
+#include "db/MergeInserts.h"
 
 #include <QString>
 
@@ -33,11 +33,11 @@ public:
     ArchiveResult run(const QString& archivePath, Prompter& prompter, const ArchiveProgress& progress = {}) const;
 
     // What the last successful run added.
-    const MergeCounts& counts() const { return counts_; }
+    const db::MergeCounts& counts() const { return counts_; }
 
 private:
     QString lcmdataDir_;
-    mutable MergeCounts counts_;
+    mutable db::MergeCounts counts_;
 };
 
 }  // namespace varnek::admin

@@ -6,35 +6,21 @@
 
 namespace varnek::admin {
 
-QStringList SelectionLists::stations() const {
-    db::Statement s = db_.prepare(QStringLiteral("SELECT DISTINCT STATION FROM ARRESTER ORDER BY STATION"));
-    QStringList out;
-    while (s.step()) out << s.text(0);
-    return out;
-}
+QStringList SelectionLists::stations() const { return db::ArresterTable(db_).stations(); }
 
 QStringList SelectionLists::positions(const QString& station) const {
-    db::Statement s = db_.prepare(
-        QStringLiteral("SELECT DISTINCT POS FROM ARRESTER WHERE ARRESTER.STATION = ?1 ORDER BY POS"));
-    s.bind(1, station);
-    QStringList out;
-    while (s.step()) out << s.text(0);
-    return out;
+    return db::ArresterTable(db_).positions(station);
 }
 
 PositionValues SelectionLists::atPosition(const QString& station, const QString& pos) const {
-    db::Statement s = db_.prepare(QStringLiteral(
-        "SELECT PHASE, SYSVOLTAGE, RATVOLTAGE, A_ID, OPVOLTAGE FROM ARRESTER "
-        "WHERE ARRESTER.POS = ?1 AND ARRESTER.STATION = ?2 ORDER BY ID"));
-    s.bind(1, pos).bind(2, station);
     PositionValues v;
-    const auto number = [&s](int column) { return s.isNull(column) ? QString() : numberText(s.real(column)); };
-    while (s.step()) {
-        v.phases << s.text(0);
-        v.sysVoltages = mergeDistinct(v.sysVoltages, {number(1)});
-        v.ratVoltages = mergeDistinct(v.ratVoltages, {number(2)});
-        v.arresterSerials = mergeDistinct(v.arresterSerials, {s.text(3)});
-        v.opVoltages = mergeDistinct(v.opVoltages, {number(4)});
+    const auto number = [](const std::optional<double>& value) { return value ? numberText(*value) : QString(); };
+    for (const db::PositionFields& f : db::ArresterTable(db_).positionFields(station, pos)) {
+        v.phases << f.phase;
+        v.sysVoltages = mergeDistinct(v.sysVoltages, {number(f.sysVoltage)});
+        v.ratVoltages = mergeDistinct(v.ratVoltages, {number(f.ratVoltage)});
+        v.arresterSerials = mergeDistinct(v.arresterSerials, {f.aId});
+        v.opVoltages = mergeDistinct(v.opVoltages, {number(f.opVoltage)});
     }
     return v;
 }
@@ -45,9 +31,8 @@ std::optional<db::ArresterRecord> SelectionLists::locate(const QString& station,
 }
 
 QStringList SelectionLists::serials() const {
-    db::Statement s = db_.prepare(QStringLiteral("SELECT ID FROM ARRESTER ORDER BY ID"));
     QStringList out;
-    while (s.step()) out << QString::number(s.integer(0));
+    for (const std::int64_t id : db::ArresterTable(db_).serials()) out << QString::number(id);
     return out;
 }
 

@@ -4,7 +4,9 @@
 #include "db/ArresterTable.h"
 #include "db/Database.h"
 #include "db/DbError.h"
+#include "db/Readings.h"
 #include "db/StaPosPha.h"
+#include "db/Surges.h"
 
 #include <cmath>
 
@@ -27,14 +29,6 @@ const QString& boundInput(const SensorInputs& in, BoundField field) {
     }
     return in.sysVoltage;
 }
-
-// The measurement tables that hold rows of one sensor, in the order they are emptied.
-const char* const kMeasurementDeletes[] = {
-    "DELETE FROM SURGE2 WHERE ARRESTER = ?1",
-    "DELETE FROM SURGE2LAST WHERE ARRESTER = ?1",
-    "DELETE FROM LCDATA WHERE ARRESTER = ?1",
-    "DELETE FROM TOTALLEAKAGE WHERE ARRESTER = ?1",
-};
 
 constexpr int kDeleteHelp = 44;
 
@@ -153,11 +147,8 @@ DeleteOutcome SensorRecordRules::remove(PendingSensor& pending, Prompter& prompt
     try {
         const auto writer = db_.lockForWriting(QStringLiteral("deleting a sensor"));
         db::Transaction transaction(db_);
-        for (const char* sql : kMeasurementDeletes) {
-            db::Statement statement = db_.prepare(QString::fromLatin1(sql));
-            statement.bind(1, id);
-            statement.run();
-        }
+        db::Surges(db_).removeSensor(id);
+        db::Readings(db_).removeSensor(id);
         db::ArresterTable(db_).remove(id);
         transaction.commit();
     } catch (const db::DbError& e) {

@@ -1,6 +1,7 @@
 #include "analysis/FleetEvaluation.h"
 
 #include "db/Database.h"
+#include "db/FleetQueries.h"
 
 #include <algorithm>
 #include <cmath>
@@ -51,51 +52,6 @@ std::optional<Stamp> parseStamp(const QString& text) {
 
 QString dayStart(const QDate& d) { return d.toString(Qt::ISODate) + QStringLiteral(" 00:00:00"); }
 QString dayEnd(const QDate& d) { return d.toString(Qt::ISODate) + QStringLiteral(" 23:59:59"); }
-
-// The sensors chosen, keyed by ID, with the start of their shown history. A sensor without
-// UPDATED hides nothing: the empty text sorts before every time stamp.
-const QString kSensors = QStringLiteral(
-    "SELECT ID, STATION, POS, PHASE, STAPOSPHA, TYPE, COALESCE(UPDATED, '') AS UPD FROM ARRESTER "
-    "WHERE ?1 IS NULL OR STATION = ?1");
-
-void bindStation(db::Statement& s, int index, const QString& station) {
-    if (station.isNull()) s.bindNull(index);
-    else s.bind(index, station);
-}
-
-// Each sensor's last resistive reading up to as-of, found by one step down the index, then the
-// readings of the trend window before it, read along the same index. Both steps are materialized
-// so that the window's bounds are plain values of each sensor's row, evaluated once and usable as
-// the index range. The SQL window is a day wider than the calendar's (SQLite and the evaluation
-// disagree on 29 February); the exact one is applied below. The rows come grouped by sensor; no
-// ORDER BY, which would sort all of them again.
-const QString kResistive = QStringLiteral(
-    "WITH s AS (SELECT ID, COALESCE(UPDATED, '') AS UPD FROM ARRESTER WHERE ?1 IS NULL OR STATION = ?1), "
-    "m AS MATERIALIZED (SELECT s.ID AS ID, s.UPD AS UPD, "
-    "  (SELECT MAX(MyDate) FROM LCDATA WHERE Arrester = s.ID AND MyDate > s.UPD AND MyDate <= ?2) AS LAST FROM s), "
-    "l AS MATERIALIZED (SELECT ID, UPD, LAST, max(UPD, datetime(LAST, ?3, '-1 days')) AS FIRST FROM m "
-    "  WHERE LAST IS NOT NULL) "
-    "SELECT l.ID, r.MyDate, r.StdCond, r.Recommended FROM l JOIN LCDATA r "
-    "ON r.Arrester = l.ID AND r.MyDate >= l.FIRST AND r.MyDate <= l.LAST AND r.MyDate > l.UPD");
-
-// First and last total reading shown up to as-of, each one step into the index.
-const QString kTotal = QStringLiteral(
-    "WITH s AS (SELECT ID, COALESCE(UPDATED, '') AS UPD FROM ARRESTER WHERE ?1 IS NULL OR STATION = ?1) "
-    "SELECT s.ID, "
-    " (SELECT TotCurrent FROM TOTALLEAKAGE WHERE Arrester = s.ID AND MyDate > s.UPD AND MyDate <= ?2 "
-    "  ORDER BY MyDate ASC LIMIT 1), "
-    " (SELECT MyDate FROM TOTALLEAKAGE WHERE Arrester = s.ID AND MyDate > s.UPD AND MyDate <= ?2 "
-    "  ORDER BY MyDate DESC LIMIT 1), "
-    " (SELECT TotCurrent FROM TOTALLEAKAGE WHERE Arrester = s.ID AND MyDate > s.UPD AND MyDate <= ?2 "
-    "  ORDER BY MyDate DESC LIMIT 1) "
-    "FROM s");
-
-// Surges shown (later than UPDATED, as the surge window lists them) within the window.
-const QString kSurges = QStringLiteral(
-    "WITH s AS (SELECT ID, COALESCE(UPDATED, '') AS UPD FROM ARRESTER WHERE ?1 IS NULL OR STATION = ?1) "
-    "SELECT s.ID, COUNT(*), SUM(g.Ampere >= ?4) FROM s JOIN SURGE2 g "
-    "ON g.Arrester = s.ID AND g.MyDate > s.UPD AND g.MyDate >= ?2 AND g.MyDate <= ?3 "
-    "GROUP BY s.ID");
 
 struct Point {
     Stamp when;
@@ -225,32 +181,25 @@ std::vector<FleetRow> evaluateFleet(const db::Database& db, const QDate& asOf, c
 
     std::vector<SensorState> states;
     std::unordered_map<std::int64_t, std::size_t> index;
-    {
-        db::Statement s = db.prepare(kSensors);
-        bindStation(s, 1, station_);
-        while (s.step()) {
-            SensorState st;
-            st.row.id = s.integer(0);
-            st.row.station = s.text(1);
-            st.row.pos = s.text(2);
-            st.row.phase = s.text(3);
-            st.row.staPosPha = s.text(4);
-            st.row.type = s.text(5);
-            index.emplace(st.row.id, states.size());
-            states.push_back(std::move(st));
-        }
-    }
+    const db::FleetQueries queries(db);
+    queries.sensors(station_, [&](const db::FleetQueries::Sensor& sensor) {
+        SensorState st;
+        st.row.id = sensor.id;
+        st.row.station = sensor.station;
+        st.row.pos = sensor.pos;
+        st.row.phase = sensor.phase;
+        st.row.staPosPha = sensor.staPosPha;
+        st.row.type = sensor.type;
+        index.emplace(st.row.id, states.size());
+        states.push_back(std::move(st));
+    });
 
     {
-        db::Statement s = db.prepare(kResistive);
-        bindStation(s, 1, station_);
-        s.bind(2, until);
-        s.bind(3, QStringLiteral("-%1 years").arg(settings.trendYears));
         std::vector<std::vector<Point>> points(states.size());
-        while (s.step()) {
-            if (const auto when = parseStamp(s.text(1)))
-                points[index.at(s.integer(0))].push_back({*when, s.real(2), s.real(3)});
-        }
+        queries.resistiveTrendWindows(station_, until, settings.trendYears, [&](const db::FleetQueries::ResistiveRow& r) {
+            if (const auto when = parseStamp(r.myDate))
+                points[index.at(r.id)].push_back({*when, r.stdCond, r.recommended});
+        });
         for (std::size_t i = 0; i < states.size(); ++i) {
             auto& p = points[i];
             const auto earlier = [](const Point& a, const Point& b) { return a.when.secs < b.when.secs; };
@@ -259,33 +208,19 @@ std::vector<FleetRow> evaluateFleet(const db::Database& db, const QDate& asOf, c
         }
     }
 
-    {
-        db::Statement s = db.prepare(kTotal);
-        bindStation(s, 1, station_);
-        s.bind(2, until);
-        while (s.step()) {
-            if (s.isNull(2)) continue;
-            SensorState& st = states[index.at(s.integer(0))];
-            st.lastTotal = parseStamp(s.text(2));
-            const double first = s.real(1);
-            const double last = s.real(3);
-            st.row.totCurrent = last;
-            if (first != 0) st.row.totChange = (last - first) / first * 100.0;
-        }
-    }
+    queries.totalEnds(station_, until, [&](const db::FleetQueries::TotalEnds& t) {
+        SensorState& st = states[index.at(t.id)];
+        st.lastTotal = parseStamp(t.lastDate);
+        st.row.totCurrent = t.lastTotCurrent;
+        if (t.firstTotCurrent != 0) st.row.totChange = (t.lastTotCurrent - t.firstTotCurrent) / t.firstTotCurrent * 100.0;
+    });
 
-    {
-        db::Statement s = db.prepare(kSurges);
-        bindStation(s, 1, station_);
-        s.bind(2, dayStart(asOf.addDays(-(kSurgeWindowDays - 1))));
-        s.bind(3, until);
-        s.bind(4, kHighSurgeAmpere);
-        while (s.step()) {
-            SensorState& st = states[index.at(s.integer(0))];
-            st.row.surges = static_cast<int>(s.integer(1));
-            st.row.surgesHigh = static_cast<int>(s.integer(2));
-        }
-    }
+    queries.surgeCounts(station_, dayStart(asOf.addDays(-(kSurgeWindowDays - 1))), until, kHighSurgeAmpere,
+                        [&](const db::FleetQueries::SurgeCount& c) {
+                            SensorState& st = states[index.at(c.id)];
+                            st.row.surges = c.surges;
+                            st.row.surgesHigh = c.high;
+                        });
 
     comparePhases(states);
 

@@ -7,12 +7,6 @@ namespace varnek::analysis {
 
 namespace {
 
-// The lower bound of the shown history. A record without UPDATED hides nothing: the empty
-// text sorts before every stored time stamp.
-QString historyStart(const QDateTime& updated) {
-    return updated.isValid() ? db::toDbText(updated) : QStringLiteral("");
-}
-
 QStringList withoutBlob(db::Table table) {
     QStringList fields = db::fieldNames(table);
     fields.removeIf([](const QString& f) { return f.compare(QStringLiteral("Measurements"), Qt::CaseInsensitive) == 0; });
@@ -23,49 +17,15 @@ QStringList withoutBlob(db::Table table) {
 
 std::vector<ResistiveRow> loadResistiveHistory(const db::Database& db, std::int64_t arrester,
                                                const QDateTime& updated) {
-    db::Statement s = db.prepare(QStringLiteral(
-        "SELECT Arrester, MyDate, Temp, Voltage, ResCurrent, StdCond, Recommended, Note FROM LCDATA "
-        "WHERE LCDATA.ARRESTER = :arrester AND LCDATA.MYDATE > :pArresterDate ORDER BY MYDATE"));
-    s.bind(":arrester", arrester).bind(":pArresterDate", historyStart(updated));
-    std::vector<ResistiveRow> rows;
-    while (s.step()) {
-        ResistiveRow r;
-        r.arrester = s.integer(0);
-        r.myDate = s.text(1);
-        r.temp = static_cast<int>(s.integer(2));
-        r.voltage = static_cast<int>(s.integer(3));
-        r.resCurrent = s.real(4);
-        r.stdCond = s.real(5);
-        r.recommended = s.real(6);
-        r.note = s.text(7);
-        rows.push_back(std::move(r));
-    }
-    return rows;
+    return db::Readings(db).resistiveAfterUpdated(arrester, updated);
 }
 
 std::vector<TotalRow> loadTotalHistory(const db::Database& db, std::int64_t arrester, const QDateTime& updated) {
-    db::Statement s = db.prepare(QStringLiteral(
-        "SELECT Arrester, MyDate, Temp, TotCurrent, Note FROM TOTALLEAKAGE "
-        "WHERE TOTALLEAKAGE.ARRESTER = :arrester AND TOTALLEAKAGE.MYDATE > :pArresterDate ORDER BY MYDATE"));
-    s.bind(":arrester", arrester).bind(":pArresterDate", historyStart(updated));
-    std::vector<TotalRow> rows;
-    while (s.step()) {
-        TotalRow r;
-        r.arrester = s.integer(0);
-        r.myDate = s.text(1);
-        r.temp = static_cast<int>(s.integer(2));
-        r.totCurrent = s.real(3);
-        r.note = s.text(4);
-        rows.push_back(std::move(r));
-    }
-    return rows;
+    return db::Readings(db).totalAfterUpdated(arrester, updated);
 }
 
 QByteArray loadMeasurements(const db::Database& db, std::int64_t arrester, const QString& myDate) {
-    db::Statement s = db.prepare(QStringLiteral(
-        "SELECT Measurements FROM LCDATA WHERE LCDATA.ARRESTER = :arrester AND LCDATA.MYDATE = :myDate"));
-    s.bind(":arrester", arrester).bind(":myDate", myDate);
-    return s.step() ? s.blob(0) : QByteArray();
+    return db::Readings(db).measurements(arrester, myDate);
 }
 
 db::LCDataRecord toRecord(const ResistiveRow& row, const QByteArray& measurements) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/Readings.h"
 #include "db/Records.h"
 
 #include <QDateTime>
@@ -16,28 +17,9 @@ class Database;
 
 namespace varnek::analysis {
 
-// One saved resistive reading as the history lists it. The time stamp stays in its stored text
-// form and the waveform blob stays in the table: a long history is listed quickly, and only the
-// rows on screen turn their dates into text.
-struct ResistiveRow {
-    std::int64_t arrester = 0;
-    QString myDate;  // "yyyy-MM-dd HH:mm:ss", as stored
-    int temp = 0;
-    int voltage = 0;
-    double resCurrent = 0;
-    double stdCond = 0;
-    double recommended = 0;
-    QString note;
-};
-
-// One saved total leakage reading as the history lists it.
-struct TotalRow {
-    std::int64_t arrester = 0;
-    QString myDate;
-    int temp = 0;
-    double totCurrent = 0;
-    QString note;
-};
+// One saved resistive and total leakage reading as the history lists it.
+using ResistiveRow = db::ResistiveHistoryRow;
+using TotalRow = db::TotalHistoryRow;
 
 // The shown history of a sensor: its readings strictly later than `updated` (the arrester
 // record's UPDATED), oldest first. Readings at exactly `updated` or before are left out, so

@@ -81,6 +81,109 @@ std::vector<ArresterRecord> ArresterTable::all() const {
     return out;
 }
 
+std::vector<ListedArrester> ArresterTable::listing() const {
+    Statement s = db_.prepare(kSelect + QStringLiteral(" ORDER BY ID"));
+    std::vector<ListedArrester> out;
+    while (s.step()) {
+        ListedArrester listed;
+        ArresterRecord& r = listed.record;
+        r.id = s.integer(0);
+        r.station = s.text(1);
+        r.pos = s.text(2);
+        r.phase = s.text(3);
+        r.staPosPha = s.text(4);
+        r.type = s.text(5);
+        r.mode = static_cast<int>(s.integer(6));
+        r.frequency = static_cast<int>(s.integer(7));
+        r.sysVoltage = s.real(8);
+        r.ratVoltage = s.real(9);
+        if (!s.isNull(10)) r.opVoltage = s.real(10);
+        r.aId = s.text(11);
+        listed.updatedText = s.text(12);
+        r.modemNo = s.text(13);
+        out.push_back(std::move(listed));
+    }
+    return out;
+}
+
+std::vector<std::int64_t> ArresterTable::serials() const {
+    Statement s = db_.prepare(QStringLiteral("SELECT ID FROM ARRESTER ORDER BY ID"));
+    std::vector<std::int64_t> out;
+    while (s.step()) out.push_back(s.integer(0));
+    return out;
+}
+
+QStringList ArresterTable::stations() const {
+    Statement s = db_.prepare(QStringLiteral("SELECT DISTINCT STATION FROM ARRESTER ORDER BY STATION"));
+    QStringList out;
+    while (s.step()) out << s.text(0);
+    return out;
+}
+
+QStringList ArresterTable::positions(const QString& station) const {
+    Statement s =
+        db_.prepare(QStringLiteral("SELECT DISTINCT POS FROM ARRESTER WHERE ARRESTER.STATION = ?1 ORDER BY POS"));
+    s.bind(1, station);
+    QStringList out;
+    while (s.step()) out << s.text(0);
+    return out;
+}
+
+QStringList ArresterTable::phases(const QString& station, const QString& pos) const {
+    Statement s = db_.prepare(
+        QStringLiteral("SELECT PHASE FROM ARRESTER WHERE ARRESTER.POS = ?1 AND ARRESTER.STATION = ?2 ORDER BY ID"));
+    s.bind(1, pos).bind(2, station);
+    QStringList out;
+    while (s.step()) out << s.text(0);
+    return out;
+}
+
+std::vector<PositionFields> ArresterTable::positionFields(const QString& station, const QString& pos) const {
+    Statement s = db_.prepare(QStringLiteral(
+        "SELECT PHASE, SYSVOLTAGE, RATVOLTAGE, A_ID, OPVOLTAGE FROM ARRESTER "
+        "WHERE ARRESTER.POS = ?1 AND ARRESTER.STATION = ?2 ORDER BY ID"));
+    s.bind(1, pos).bind(2, station);
+    const auto number = [&s](int column) { return s.isNull(column) ? std::nullopt : std::optional(s.real(column)); };
+    std::vector<PositionFields> out;
+    while (s.step()) out.push_back({s.text(0), number(1), number(2), s.text(3), number(4)});
+    return out;
+}
+
+namespace {
+
+const QString kSetupSelect =
+    QStringLiteral("SELECT PHASE, ID, STAPOSPHA, SYSVOLTAGE, FREQUENCY, MODE, RATVOLTAGE FROM ARRESTER");
+
+SetupFields setupFieldsOf(const Statement& row) {
+    SetupFields a;
+    a.phase = row.text(0);
+    a.id = row.integer(1);
+    a.staPosPha = row.text(2);
+    a.sysVoltage = row.real(3);
+    a.frequency = static_cast<int>(row.integer(4));
+    a.mode = static_cast<int>(row.integer(5));
+    a.ratVoltage = row.real(6);
+    return a;
+}
+
+}  // namespace
+
+std::vector<SetupFields> ArresterTable::setupFieldsAt(const QString& station, const QString& pos) const {
+    Statement s = db_.prepare(kSetupSelect +
+                              QStringLiteral(" WHERE ARRESTER.POS = ?1 AND ARRESTER.STATION = ?2 ORDER BY ID"));
+    s.bind(1, pos).bind(2, station);
+    std::vector<SetupFields> out;
+    while (s.step()) out.push_back(setupFieldsOf(s));
+    return out;
+}
+
+std::optional<SetupFields> ArresterTable::setupFields(std::int64_t id) const {
+    Statement s = db_.prepare(kSetupSelect + QStringLiteral(" WHERE ARRESTER.ID = ?1"));
+    s.bind(1, id);
+    if (!s.step()) return std::nullopt;
+    return setupFieldsOf(s);
+}
+
 void ArresterTable::insert(const ArresterRecord& record) const {
     Statement s = db_.prepare(QStringLiteral(
         "INSERT INTO ARRESTER (ID, STATION, POS, PHASE, STAPOSPHA, TYPE, MODE, FREQUENCY, "

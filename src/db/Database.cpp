@@ -13,6 +13,7 @@
 namespace varnek::db {
 
 QString engineMessage(sqlite3* db, int rc);  // Statement.cpp
+int engineCode(sqlite3* db, int rc);        // Statement.cpp
 
 namespace {
 
@@ -22,7 +23,7 @@ void execRaw(sqlite3* db, const QString& sql) {
     if (rc != SQLITE_OK) {
         QString message = err ? QString::fromUtf8(err) : engineMessage(db, rc);
         sqlite3_free(err);
-        throw DbError(message, rc);
+        throw DbError(message, engineCode(db, rc));
     }
 }
 

@@ -39,19 +39,24 @@ QDateTime fromDbText(const QString& text) {
     return QDateTime::fromString(text, QString::fromLatin1(kDateFormat));
 }
 
+static_assert(DbError::kPrimaryKeyConstraint == SQLITE_CONSTRAINT_PRIMARYKEY);
+static_assert(DbError::kUniqueConstraint == SQLITE_CONSTRAINT_UNIQUE);
+
+// The extended code of the failure `rc` of the last call on `db`.
+int engineCode(sqlite3* db, int rc) { return db ? sqlite3_extended_errcode(db) : rc; }
+
 QString engineMessage(sqlite3* db, int rc) {
-    const int extended = db ? sqlite3_extended_errcode(db) : rc;
-    if (extended == SQLITE_CONSTRAINT_PRIMARYKEY ||
-        (extended == SQLITE_CONSTRAINT_UNIQUE && rc == SQLITE_CONSTRAINT))
-        return DbError::keyViolationText();
+    if (DbError::isKeyViolationCode(engineCode(db, rc))) return DbError::keyViolationText();
     return QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
 }
+
+static DbError engineError(sqlite3* db, int rc) { return DbError(engineMessage(db, rc), engineCode(db, rc)); }
 
 Statement::Statement(sqlite3* db, const QString& sql) : db_(db) {
     const QByteArray utf8 = sql.toUtf8();
     const int rc = sqlite3_prepare_v2(db_, utf8.constData(), static_cast<int>(utf8.size()), &stmt_,
                                       nullptr);
-    if (rc != SQLITE_OK) throw DbError(engineMessage(db_, rc), rc);
+    if (rc != SQLITE_OK) throw engineError(db_, rc);
 }
 
 Statement::~Statement() {
@@ -63,7 +68,7 @@ Statement::Statement(Statement&& other) noexcept : db_(other.db_), stmt_(other.s
 }
 
 void Statement::check(int rc) const {
-    if (rc != SQLITE_OK) throw DbError(engineMessage(db_, rc), rc);
+    if (rc != SQLITE_OK) throw engineError(db_, rc);
 }
 
 Statement& Statement::bind(int index, std::int64_t value) {
@@ -129,9 +134,9 @@ bool Statement::step() {
     const int rc = sqlite3_step(stmt_);
     if (rc == SQLITE_ROW) return true;
     if (rc == SQLITE_DONE) return false;
-    const QString message = engineMessage(db_, rc);
+    DbError error = engineError(db_, rc);
     sqlite3_reset(stmt_);
-    throw DbError(message, rc);
+    throw error;
 }
 
 void Statement::run() {

@@ -3,6 +3,8 @@
 #include "db/DbError.h"
 #include "db/Statement.h"
 
+#include <QFileInfo>
+
 #include <sqlite3.h>
 
 #include <map>
@@ -112,6 +114,14 @@ QString foreignProblem(sqlite3* db, const QString& schema, Table table) {
         return QStringLiteral("its table %1 has the fields %2 instead of %3")
             .arg(sqlName, fields.join(QLatin1Char(',')), expected.join(QLatin1Char(',')));
     return QStringLiteral("its table %1 is not defined as this program defines it (%2)").arg(sqlName, ourTable->sql);
+}
+
+void settleJournal(const QString& path) {
+    if (!QFileInfo::exists(path) || !QFileInfo::exists(path + QStringLiteral("-journal"))) return;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK)
+        sqlite3_exec(db, "SELECT COUNT(*) FROM sqlite_schema", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
 }
 
 }  // namespace varnek::db::TableFile

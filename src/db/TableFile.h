@@ -23,6 +23,11 @@ void create(sqlite3* db, const QString& schema, Table table);
 // file). Throws DbError when the file cannot be read.
 QString foreignProblem(sqlite3* db, const QString& schema, Table table);
 
+// A journal left by an interrupted change belongs to the file it sits beside: lets the engine
+// roll it back, so the file can be moved without it. A file the engine cannot open, or one
+// without a journal, is left as it is.
+void settleJournal(const QString& path);
+
 }  // namespace TableFile
 
 }  // namespace varnek::db

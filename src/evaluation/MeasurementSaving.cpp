@@ -1,6 +1,5 @@
 #include "evaluation/MeasurementSaving.h"
 
-#include "evaluation/ReadingRecord.h"
 #include "evaluation/ReadingSaving.h"
 #include "evaluation/SurgeSaving.h"
 
@@ -14,31 +13,24 @@ namespace {
 
 using Button = Prompter::Button;
 
-const QString kOk = QStringLiteral("OK");
-
 bool isBlankLastRow(const ReceiveGridRows& rows, int index) {
-    return index == static_cast<int>(rows.size()) - 1 &&
-           rows[static_cast<std::size_t>(index)].cell(ReceiveGridRow::Identification).isEmpty();
+    return index == static_cast<int>(rows.size()) - 1 && rows[static_cast<std::size_t>(index)].identificationEmpty();
 }
 
 void saveRow(const db::Database& db, Prompter& prompter, const ReceiveGridRow& row, const QString& note) {
     // A row with nothing received in order (an unrecognised sensor among them) has nothing to
     // store; it is only taken out of the grid, and later selected rows are still saved.
-    const bool anythingToSave = row.cell(ReceiveGridRow::Surge) == kOk || row.cell(ReceiveGridRow::Total) == kOk ||
-                                row.cell(ReceiveGridRow::Resistive) == kOk;
-    if (!anythingToSave) return;
-    const auto serial = parseSerialNumber(row.cell(ReceiveGridRow::Serial));
-    bool ok = false;
-    const int number = row.cell(ReceiveGridRow::ReceiveNo).toInt(&ok);
-    if (!serial || !ok)
+    if (!row.anythingToSave()) return;
+    if (!row.serial || !row.hasResistiveRecord())
         throw std::invalid_argument(QStringLiteral("Row with serial \"%1\" and receive number \"%2\" cannot be saved")
-                                        .arg(row.cell(ReceiveGridRow::Serial), row.cell(ReceiveGridRow::ReceiveNo))
+                                        .arg(row.serialText)
+                                        .arg(row.receiveNo)
                                         .toStdString());
 
     db::Transaction transaction(db);
-    if (row.cell(ReceiveGridRow::Surge) == kOk) saveSurges(db, *serial, number);
-    if (row.cell(ReceiveGridRow::Total) == kOk) saveTotalReading(db, prompter, *serial, number, note);
-    if (row.cell(ReceiveGridRow::Resistive) == kOk) saveResistiveReading(db, prompter, *serial, number, note);
+    if (row.surge == ReadingOutcome::Ok) saveSurges(db, *row.serial, row.receiveNo);
+    if (row.total == ReadingOutcome::Ok) saveTotalReading(db, prompter, *row.serial, row.receiveNo, note);
+    if (row.resistive == ReadingOutcome::Ok) saveResistiveReading(db, prompter, *row.serial, row.receiveNo, note);
     transaction.commit();
 }
 

@@ -2,28 +2,65 @@
 
 #include <QString>
 
-#include <array>
+#include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace varnek {
 
-// One sensor's row of the receive grid, as the cell texts the window shows (and keeps in two
-// hidden columns).
+// What became of one of a sensor's readings (resistive, total, surge counter) in a receive.
+enum class ReadingOutcome : std::uint8_t {
+    NotReceived,      // no record for it yet
+    Ok,               // evaluated and kept in its temporary table (surges: some were downloaded)
+    Error,            // evaluation failed, or the record named no usable sensor
+    Instable,         // sensor conditions, from the record's status byte 1..7
+    TemperatureLow,
+    TemperatureHigh,
+    CurrentLow,
+    CurrentHigh,
+    FieldLow,
+    FieldHigh,
+    None,             // status 8; for the surge counter: no surges
+    UndefinedStatus,  // a status byte the sensors do not define
+};
+
+// The outcome a record's status byte other than 0 stands for (0 means "evaluate it").
+ReadingOutcome outcomeOfStatus(int status);
+
+// One sensor's row of the receive grid. The grid's texts are derived from it (ReceiveGridModel);
+// saving reads it as it is.
 struct ReceiveGridRow {
     enum Column {
-        Identification = 0,  // STAPOSPHA, "NOT RECOGNIZED", or empty in the blank last row
+        Identification = 0,  // STAPOSPHA, "NOT RECOGNIZED", or empty before the K record
         Resistive = 1,       // "OK", "ERROR" or a sensor condition
         Total = 2,           // the same words
         Surge = 3,           // "OK" or "NONE"
         Serial = 4,          // serial number as received
-        ReceiveNo = 5,       // grid row number at the time of receipt: TempID / ReceiveNo of its readings
+        ReceiveNo = 5,       // receive number, see below
     };
     static constexpr int kColumnCount = 6;
 
-    std::array<QString, kColumnCount> cells;
+    // The grid row number at the time the row's K record arrived: TempID / ReceiveNo of its
+    // temporary readings and surges. 0 while the row has had no K record.
+    int receiveNo = 0;
+    // The serial field of the K record as received (zero-terminated text), and its number when
+    // the text is one. Both are kept: the text is shown as received, leading zeros included.
+    QString serialText;
+    std::optional<std::int64_t> serial;
+    // The STAPOSPHA of the registered sensor the serial names; nothing when none is registered.
+    std::optional<QString> staPosPha;
+    ReadingOutcome resistive = ReadingOutcome::NotReceived;
+    ReadingOutcome total = ReadingOutcome::NotReceived;
+    ReadingOutcome surge = ReadingOutcome::NotReceived;
 
-    const QString& cell(Column c) const { return cells[static_cast<std::size_t>(c)]; }
-    QString& cell(Column c) { return cells[static_cast<std::size_t>(c)]; }
+    bool hasResistiveRecord() const { return receiveNo != 0; }
+    // Whether the identification column shows nothing: before the K record, or a registered
+    // sensor without a STAPOSPHA.
+    bool identificationEmpty() const { return !hasResistiveRecord() || (staPosPha && staPosPha->isEmpty()); }
+    // Whether any of its readings was received in order, so that saving has something to store.
+    bool anythingToSave() const {
+        return resistive == ReadingOutcome::Ok || total == ReadingOutcome::Ok || surge == ReadingOutcome::Ok;
+    }
 };
 
 // The data rows of the receive grid, without its header row: rows[0] is the grid's row 1.

@@ -1,6 +1,7 @@
 #include "evaluation/ResistiveEvaluation.h"
 
 #include "db/ArresterTable.h"
+#include "db/Readings.h"
 #include "evaluation/ManufacturerFactors.h"
 #include "evaluation/ReadingRecord.h"
 #include "evaluation/ReadingTime.h"
@@ -34,19 +35,17 @@ float voltageRatio(int v, int mode, double ratedVoltage) {
 void insertTemporaryReading(const db::Database& db, std::int64_t serial, const QDateTime& timestamp, int t,
                             int v, double recommended, float resCurrent, float stdCond,
                             const Waveforms& waveforms, int gridRow) {
-    db::Statement insert = db.prepare(QStringLiteral(
-        "INSERT INTO LCDATATEMP (Arrester, MyDate, Temp, Voltage, ResCurrent, StdCond, Recommended, "
-        "Measurements, TempID) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)"));
-    insert.bind(1, serial)
-        .bind(2, timestamp)
-        .bind(3, t)
-        .bind(4, v)
-        .bind(5, static_cast<double>(resCurrent))
-        .bind(6, static_cast<double>(stdCond))
-        .bind(7, recommended)
-        .bind(8, encodeMeasurements(waveforms))
-        .bind(9, gridRow);
-    insert.run();
+    db::LCDataTempRecord record;
+    record.arrester = serial;
+    record.myDate = timestamp;
+    record.temp = t;
+    record.voltage = v;
+    record.resCurrent = static_cast<double>(resCurrent);
+    record.stdCond = static_cast<double>(stdCond);
+    record.recommended = recommended;
+    record.measurements = encodeMeasurements(waveforms);
+    record.tempId = gridRow;
+    db::TemporaryReadings(db).addResistive(record);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "evaluation/TotalEvaluation.h"
 
 #include "db/ArresterTable.h"
+#include "db/Readings.h"
 #include "evaluation/ReadingTime.h"
 
 #include <algorithm>
@@ -59,11 +60,14 @@ bool storeTotalReading(const db::Database& db, const QString& serialText, int t,
                        const QDateTime& timestamp, int gridRow) {
     const auto serial = parseSerialNumber(serialText);
     if (!serial) return false;
-    db::Statement insert = db.prepare(QStringLiteral(
-        "INSERT INTO TOTALLEAKAGETEMP (Arrester, MyDate, Temp, Voltage, TotCurrent, TempID) "
-        "VALUES (?1, ?2, ?3, ?4, ?5, ?6)"));
-    insert.bind(1, *serial).bind(2, timestamp).bind(3, t).bind(4, v).bind(5, static_cast<double>(totCurrent)).bind(6, gridRow);
-    insert.run();
+    db::TotalLeakageTempRecord record;
+    record.arrester = *serial;
+    record.myDate = timestamp;
+    record.temp = t;
+    record.voltage = v;
+    record.totCurrent = static_cast<double>(totCurrent);
+    record.tempId = gridRow;
+    db::TemporaryReadings(db).addTotal(record);
     return true;
 }
 

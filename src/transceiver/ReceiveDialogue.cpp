@@ -1,7 +1,7 @@
 #include "transceiver/ReceiveDialogue.h"
 
 #include "db/ArresterTable.h"
-#include "db/Statement.h"
+#include "db/Readings.h"
 #include "evaluation/ReadingRecord.h"
 #include "transceiver/Crc.h"
 #include "transceiver/Frames.h"
@@ -13,8 +13,6 @@
 namespace varnek {
 
 namespace {
-
-using Column = ReceiveGridRow::Column;
 
 constexpr int kSerialBytes = 9;
 constexpr int kStatusOffset = 9;
@@ -141,62 +139,65 @@ ReceiveOutcome ReceiveDialogue::endNoTransceiver() {
     return ReceiveOutcome::NoTransceiver;
 }
 
-QString ReceiveDialogue::recordWord(QByteArrayView data, const RecordEvaluator& evaluate, bool& evaluated) {
+ReadingOutcome ReceiveDialogue::recordOutcome(QByteArrayView data, const RecordEvaluator& evaluate, bool& evaluated) {
     evaluated = false;
     // A serial field that names no sensor ends this record only.
-    if (!recordSerial(data).number || data.size() <= kStatusOffset) return receive::kError;
+    if (!recordSerial(data).number || data.size() <= kStatusOffset) return ReadingOutcome::Error;
     const int status = static_cast<std::uint8_t>(data[kStatusOffset]);
-    if (status != 0) return receive::statusWord(status);
+    if (status != 0) return outcomeOfStatus(status);
     evaluated = true;
-    return evaluate(data, parts_.grid.currentGridRow()) ? receive::kOk : receive::kError;
+    return evaluate(data, parts_.grid.currentGridRow()) ? ReadingOutcome::Ok : ReadingOutcome::Error;
 }
 
-void ReceiveDialogue::dropRowReadings(const char* table) {
-    db::Statement drop = parts_.db.prepare(QStringLiteral("DELETE FROM %1 WHERE TempID = ?1").arg(QLatin1String(table)));
-    drop.bind(1, parts_.grid.currentGridRow());
-    drop.run();
+void ReceiveDialogue::dropRowReadings(db::ReadingKind kind) {
+    db::TemporaryReadings(parts_.db).dropRowReadings(kind, parts_.grid.currentGridRow());
 }
 
 void ReceiveDialogue::handleResistive(QByteArrayView data) {
     const int r = parts_.grid.currentRow();
     const RecordSerial serial = recordSerial(data);
+    bool dropTotal = false;
     if (rowHasResistive_) {
-        dropRowReadings("LCDATATEMP");
+        dropRowReadings(db::ReadingKind::Resistive);
         // The row's total reading was of the sensor the row named before.
         if (rowHasTotal_ && serial.number != rowSerial_) {
-            dropRowReadings("TOTALLEAKAGETEMP");
-            parts_.grid.setCell(r, Column::Total, QString());
+            dropRowReadings(db::ReadingKind::Total);
+            dropTotal = true;
             rowHasTotal_ = false;
         }
     }
     rowHasResistive_ = true;
     bool evaluated = false;
-    const QString word = recordWord(data, parts_.evaluateResistive, evaluated);
+    const ReadingOutcome outcome = recordOutcome(data, parts_.evaluateResistive, evaluated);
     rowSerial_ = serial.number;
-    parts_.grid.setCell(r, Column::Serial, serial.text);
-    parts_.grid.setCell(r, Column::ReceiveNo, QString::number(parts_.grid.currentGridRow()));
-    parts_.grid.setCell(r, Column::Resistive, word);
 
-    QString identification = receive::kNotRecognized;
+    std::optional<QString> staPosPha;
     if (serial.number) {
-        if (const auto sensor = db::ArresterTable(parts_.db).findById(*serial.number))
-            identification = sensor->staPosPha;
+        if (const auto sensor = db::ArresterTable(parts_.db).findById(*serial.number)) staPosPha = sensor->staPosPha;
     }
-    parts_.grid.setCell(r, Column::Identification, identification);
+    const int receiveNo = parts_.grid.currentGridRow();
+    parts_.grid.updateRow(r, [&](ReceiveGridRow& row) {
+        if (dropTotal) row.total = ReadingOutcome::NotReceived;
+        row.serialText = serial.text;
+        row.serial = serial.number;
+        row.receiveNo = receiveNo;
+        row.resistive = outcome;
+        row.staPosPha = staPosPha;
+    });
 }
 
 void ReceiveDialogue::handleTotal(QByteArrayView data) {
-    if (rowHasTotal_) dropRowReadings("TOTALLEAKAGETEMP");
+    if (rowHasTotal_) dropRowReadings(db::ReadingKind::Total);
     rowHasTotal_ = true;
     bool evaluated = false;
-    // "Save" looks a total reading up under the serial its row shows (the one of the row's K
+    // "Save" looks a total reading up under the serial its row holds (the one of the row's K
     // record); one stored under another serial could never be saved and would go with the next
     // request, so a total record that does not belong to its row is refused.
-    const QString word = recordSerial(data).number != rowSerial_
-                             ? receive::kError
-                             : recordWord(data, parts_.evaluateTotal, evaluated);
+    const ReadingOutcome outcome = recordSerial(data).number != rowSerial_
+                                       ? ReadingOutcome::Error
+                                       : recordOutcome(data, parts_.evaluateTotal, evaluated);
     if (evaluated && parts_.pause) parts_.pause(kPauseAfterTotalMs);
-    parts_.grid.setCell(parts_.grid.currentRow(), Column::Total, word);
+    parts_.grid.updateRow(parts_.grid.currentRow(), [&](ReceiveGridRow& row) { row.total = outcome; });
 }
 
 void ReceiveDialogue::handleSurgeBlock(QByteArrayView data) {
@@ -212,10 +213,10 @@ void ReceiveDialogue::handleSurgeBlock(QByteArrayView data) {
     parts_.link.Write(checkedCommand(result.sensorDone ? 'N' : '+'));
     if (!result.sensorDone) return;
 
-    QString word = result.hadSurges ? receive::kOk : receive::kNone;
+    ReadingOutcome outcome = result.hadSurges ? ReadingOutcome::Ok : ReadingOutcome::None;
     // Surges of a row without a usable serial number could not be kept.
-    if (result.hadSurges && !block.serial) word = receive::kError;
-    parts_.grid.setCell(r, Column::Surge, word);
+    if (result.hadSurges && !block.serial) outcome = ReadingOutcome::Error;
+    parts_.grid.updateRow(r, [&](ReceiveGridRow& row) { row.surge = outcome; });
     parts_.grid.advanceRow();
     rowBlocks_ = 0;
     rowSerial_.reset();

@@ -26,6 +26,7 @@
 
 #include "app/Prompter.h"
 #include "db/Database.h"
+#include "db/Readings.h"
 #include "transceiver/ReceiveGridModel.h"
 #include "transceiver/SurgeBlock.h"
 #include "transceiver/SurgeDownload.h"
@@ -50,8 +51,8 @@ enum class ReceiveOutcome {
 };
 
 // What evaluates a K or F record with status 0 into its temporary table under TempID
-// `gridRow`: true for "OK", false for "ERROR".
-using RecordEvaluator = std::function<bool(QByteArrayView recordData, int gridRow)>;
+// `receiveNo` (the row's receive number): true for "OK", false for "ERROR".
+using RecordEvaluator = std::function<bool(QByteArrayView recordData, int receiveNo)>;
 
 struct ReceiveDialogueParts {
     USB_ftdi& link;
@@ -94,9 +95,9 @@ private:
     void handleResistive(QByteArrayView data);
     void handleTotal(QByteArrayView data);
     void handleSurgeBlock(QByteArrayView data);
-    // Deletes the current row's readings from a temporary table.
-    void dropRowReadings(const char* table);
-    QString recordWord(QByteArrayView data, const RecordEvaluator& evaluate, bool& evaluated);
+    // Deletes the current row's readings of one kind from its temporary table.
+    void dropRowReadings(db::ReadingKind kind);
+    ReadingOutcome recordOutcome(QByteArrayView data, const RecordEvaluator& evaluate, bool& evaluated);
     void stepProgress();
     void setProgress(int value);
     ReceiveOutcome endNoTransceiver();

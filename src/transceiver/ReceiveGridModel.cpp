@@ -1,6 +1,7 @@
 #include "transceiver/ReceiveGridModel.h"
 
 #include "evaluation/MeasurementSaving.h"
+#include "transceiver/ReceiveTexts.h"
 
 #include <algorithm>
 #include <array>
@@ -33,7 +34,7 @@ int ReceiveGridModel::columnCount(const QModelIndex& parent) const {
 QVariant ReceiveGridModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount() || index.column() >= columnCount()) return {};
     if (role != Qt::DisplayRole && role != Qt::EditRole) return {};
-    return rows_[static_cast<std::size_t>(index.row())].cells[static_cast<std::size_t>(index.column())];
+    return cellText(rows_[static_cast<std::size_t>(index.row())], index.column());
 }
 
 QVariant ReceiveGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
@@ -44,6 +45,38 @@ QVariant ReceiveGridModel::headerData(int section, Qt::Orientation orientation, 
 QString ReceiveGridModel::columnHeader(int column) {
     if (column < 0 || column >= ReceiveGridRow::kColumnCount) return {};
     return kHeaders[static_cast<std::size_t>(column)];
+}
+
+QString ReceiveGridModel::outcomeWord(ReadingOutcome outcome) {
+    switch (outcome) {
+    case ReadingOutcome::NotReceived: return {};
+    case ReadingOutcome::Ok: return receive::kOk;
+    case ReadingOutcome::Error: return receive::kError;
+    case ReadingOutcome::Instable: return QStringLiteral("INSTABLE");
+    case ReadingOutcome::TemperatureLow: return QStringLiteral("TEMPERATURE LOW");
+    case ReadingOutcome::TemperatureHigh: return QStringLiteral("TEMPERATURE HIGH");
+    case ReadingOutcome::CurrentLow: return QStringLiteral("CURRENT LOW");
+    case ReadingOutcome::CurrentHigh: return QStringLiteral("CURRENT HIGH");
+    case ReadingOutcome::FieldLow: return QStringLiteral("FIELD LOW");
+    case ReadingOutcome::FieldHigh: return QStringLiteral("FIELD HIGH");
+    case ReadingOutcome::None: return receive::kNone;
+    case ReadingOutcome::UndefinedStatus: return {};
+    }
+    return {};
+}
+
+QString ReceiveGridModel::cellText(const ReceiveGridRow& row, int column) {
+    switch (column) {
+    case ReceiveGridRow::Identification:
+        if (!row.hasResistiveRecord()) return {};
+        return row.staPosPha ? *row.staPosPha : receive::kNotRecognized;
+    case ReceiveGridRow::Resistive: return outcomeWord(row.resistive);
+    case ReceiveGridRow::Total: return outcomeWord(row.total);
+    case ReceiveGridRow::Surge: return outcomeWord(row.surge);
+    case ReceiveGridRow::Serial: return row.serialText;
+    case ReceiveGridRow::ReceiveNo: return row.hasResistiveRecord() ? QString::number(row.receiveNo) : QString();
+    default: return {};
+    }
 }
 
 void ReceiveGridModel::reset() {
@@ -65,14 +98,13 @@ void ReceiveGridModel::advanceRow() {
 
 QString ReceiveGridModel::cell(int row, ReceiveGridRow::Column column) const {
     if (row < 0 || row >= rowCount()) return {};
-    return rows_[static_cast<std::size_t>(row)].cell(column);
+    return cellText(rows_[static_cast<std::size_t>(row)], column);
 }
 
-void ReceiveGridModel::setCell(int row, ReceiveGridRow::Column column, const QString& text) {
+void ReceiveGridModel::updateRow(int row, const std::function<void(ReceiveGridRow&)>& change) {
     if (row < 0 || row >= rowCount()) return;
-    rows_[static_cast<std::size_t>(row)].cell(column) = text;
-    const QModelIndex at = index(row, column);
-    emit dataChanged(at, at, {Qt::DisplayRole});
+    change(rows_[static_cast<std::size_t>(row)]);
+    emit dataChanged(index(row, 0), index(row, ReceiveGridRow::kColumnCount - 1), {Qt::DisplayRole});
 }
 
 void ReceiveGridModel::removeRows(const std::vector<int>& indices) {

@@ -4,12 +4,13 @@
 
 #include <QAbstractTableModel>
 
+#include <functional>
 #include <vector>
 
 namespace varnek {
 
-// The receive grid: one row per sensor received, six columns of cell texts (see
-// ReceiveGridRow.h). Columns 4 and 5 have no header; the window keeps them out of sight.
+// The receive grid: one row per sensor received, six columns whose texts are derived from the
+// typed rows (ReceiveGridRow.h). Columns 4 and 5 have no header; the window keeps them out of sight.
 //
 // Row numbers: the window's grid has a header row, so the model's row i is the grid's row i + 1.
 // The grid row number is what the temporary readings and surges carry as TempID and ReceiveNo.
@@ -24,6 +25,10 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
     static QString columnHeader(int column);
+    // The text the grid shows for `row` in `column`.
+    static QString cellText(const ReceiveGridRow& row, int column);
+    // The word shown for a reading's outcome.
+    static QString outcomeWord(ReadingOutcome outcome);
 
     // One empty row, which becomes the current row.
     void reset();
@@ -34,8 +39,10 @@ public:
     // Adds an empty row and makes it the current row.
     void advanceRow();
 
+    // The text shown in a cell; empty outside the rows.
     QString cell(int row, ReceiveGridRow::Column column) const;
-    void setCell(int row, ReceiveGridRow::Column column, const QString& text);
+    // Changes a row through `change` and lets the views know; nothing outside the rows.
+    void updateRow(int row, const std::function<void(ReceiveGridRow&)>& change);
 
     const ReceiveGridRows& rows() const { return rows_; }
     // Removes rows (indices, any order); later rows move up and keep their receive numbers.

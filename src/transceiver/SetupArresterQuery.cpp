@@ -2,70 +2,50 @@
 
 #include "db/ArresterTable.h"
 #include "db/Database.h"
+#include "db/Surges.h"
 
 namespace varnek::setup {
 
 namespace {
 
-const QString kArresterFields =
-    QStringLiteral("SELECT PHASE, ID, STAPOSPHA, SYSVOLTAGE, FREQUENCY, MODE, RATVOLTAGE FROM ARRESTER");
-
-SetupArrester fromRow(const db::Statement& row) {
+SetupArrester toSetupArrester(const db::SetupFields& f) {
     SetupArrester a;
-    a.phase = row.text(0);
-    a.id = row.integer(1);
-    a.staPosPha = row.text(2);
-    a.sysVoltage = row.real(3);
-    a.frequency = static_cast<int>(row.integer(4));
-    a.mode = static_cast<int>(row.integer(5));
-    a.ratVoltage = row.real(6);
+    a.phase = f.phase;
+    a.id = f.id;
+    a.staPosPha = f.staPosPha;
+    a.sysVoltage = f.sysVoltage;
+    a.frequency = f.frequency;
+    a.mode = f.mode;
+    a.ratVoltage = f.ratVoltage;
     return a;
-}
-
-QStringList firstColumn(db::Statement& s) {
-    QStringList values;
-    while (s.step()) values << s.text(0);
-    return values;
 }
 
 }  // namespace
 
-QStringList SetupArresterQuery::stations() const {
-    db::Statement s = db_.prepare(QStringLiteral("SELECT DISTINCT STATION FROM ARRESTER ORDER BY STATION"));
-    return firstColumn(s);
-}
+QStringList SetupArresterQuery::stations() const { return db::ArresterTable(db_).stations(); }
 
 QStringList SetupArresterQuery::positions(const QString& station) const {
-    db::Statement s =
-        db_.prepare(QStringLiteral("SELECT DISTINCT POS FROM ARRESTER WHERE ARRESTER.STATION = ?1 ORDER BY POS"));
-    s.bind(1, station);
-    return firstColumn(s);
+    return db::ArresterTable(db_).positions(station);
 }
 
 std::vector<SetupArrester> SetupArresterQuery::arrestersAt(const QString& station, const QString& pos) const {
-    db::Statement s = db_.prepare(kArresterFields +
-                                  QStringLiteral(" WHERE ARRESTER.POS = ?1 AND ARRESTER.STATION = ?2 ORDER BY ID"));
-    s.bind(1, pos);
-    s.bind(2, station);
     std::vector<SetupArrester> rows;
-    while (s.step()) rows.push_back(fromRow(s));
+    for (const db::SetupFields& f : db::ArresterTable(db_).setupFieldsAt(station, pos)) rows.push_back(toSetupArrester(f));
     return rows;
 }
 
 std::optional<SetupArrester> SetupArresterQuery::arrester(std::int64_t id) const {
-    db::Statement s = db_.prepare(kArresterFields + QStringLiteral(" WHERE ARRESTER.ID = ?1"));
-    s.bind(1, id);
-    if (!s.step()) return std::nullopt;
-    return fromRow(s);
+    const auto fields = db::ArresterTable(db_).setupFields(id);
+    if (!fields) return std::nullopt;
+    return toSetupArrester(*fields);
 }
 
 std::optional<SetupLastSurge> SetupArresterQuery::lastSurge(std::int64_t id) const {
-    db::Statement s = db_.prepare(QStringLiteral("SELECT MyDate, SeqNr FROM SURGE2LAST WHERE Arrester = ?1"));
-    s.bind(1, id);
-    if (!s.step()) return std::nullopt;
+    const auto stored = db::Surges(db_).last(id);
+    if (!stored) return std::nullopt;
     SetupLastSurge last;
-    if (!s.isNull(0)) last.myDate = s.dateTime(0);
-    last.seqNr = static_cast<int>(s.integer(1));
+    last.myDate = stored->myDate;
+    last.seqNr = stored->seqNr;
     return last;
 }
 

@@ -1,6 +1,6 @@
 #include "transceiver/SurgeDownload.h"
 
-#include "db/Statement.h"
+#include "db/Surges.h"
 #include "transceiver/SurgeBlock.h"
 
 namespace varnek {
@@ -39,21 +39,17 @@ bool SurgeDownload::store(const SurgeBlockInput& block, int index, std::span<con
     const auto ampere = ampereOfClass(surge.ampereClass);
     if (!ampere || !block.serial) return false;
 
-    db::Statement seen = db_.prepare(QStringLiteral(
-        "SELECT 1 FROM SURGE2TEMP WHERE Arrester = ?1 AND SeqNr = ?2 AND ReceiveNo = ?3 LIMIT 1"));
-    seen.bind(1, *block.serial).bind(2, surge.seqNr).bind(3, block.receiveNo);
-    if (seen.step()) return false;
+    const db::Surges surges(db_);
+    if (surges.hasTemporary(*block.serial, surge.seqNr, block.receiveNo)) return false;
 
-    db::Statement insert = db_.prepare(QStringLiteral(
-        "INSERT INTO SURGE2TEMP (Arrester, MyDate, Ampere, SeqNr, SeqNrInternal, ReceiveNo) "
-        "VALUES (?1, ?2, ?3, ?4, ?5, ?6)"));
-    insert.bind(1, *block.serial)
-        .bind(2, *surge.time)
-        .bind(3, *ampere)
-        .bind(4, surge.seqNr)
-        .bind(5, block.blockCount * 10 + index)
-        .bind(6, block.receiveNo);
-    insert.run();
+    db::SurgeTempRecord record;
+    record.arrester = *block.serial;
+    record.myDate = *surge.time;
+    record.ampere = *ampere;
+    record.seqNr = surge.seqNr;
+    record.seqNrInternal = block.blockCount * 10 + index;
+    record.receiveNo = block.receiveNo;
+    surges.addTemporary(record);
     return true;
 }
 

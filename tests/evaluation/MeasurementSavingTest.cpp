@@ -11,22 +11,29 @@ using Button = Prompter::Button;
 const std::string kConfirm = "confirm|Do you want to save the measured arrester?|Yes,No,Cancel";
 const QString kDate = QStringLiteral("2024-06-15 10:30:05");
 
-ReceiveGridRow gridRow(const char* id, const char* res, const char* tot, const char* surge, const char* serial,
-                       const char* receiveNo) {
+using O = ReadingOutcome;
+
+// A received sensor's row; an empty identification is an unregistered sensor.
+ReceiveGridRow gridRow(const char* staPosPha, O res, O tot, O surge, std::int64_t serial, int receiveNo) {
     ReceiveGridRow r;
-    r.cells = {QString::fromLatin1(id),     QString::fromLatin1(res),    QString::fromLatin1(tot),
-               QString::fromLatin1(surge), QString::fromLatin1(serial), QString::fromLatin1(receiveNo)};
+    if (*staPosPha) r.staPosPha = QString::fromLatin1(staPosPha);
+    r.resistive = res;
+    r.total = tot;
+    r.surge = surge;
+    r.serial = serial;
+    r.serialText = QString::number(serial);
+    r.receiveNo = receiveNo;
     return r;
 }
 
-const ReceiveGridRow kBlank = gridRow("", "", "", "", "", "");
+const ReceiveGridRow kBlank;
 
 class MeasurementSavingTest : public SavingFixture {
 protected:
     // Three received sensors and the blank row the grid ends with.
-    ReceiveGridRows rows{gridRow("Osl_L12_R__", "OK", "OK", "OK", "10500001", "1"),
-                         gridRow("Osl_L12_S__", "CURRENT HIGH", "OK", "NONE", "10500002", "2"),
-                         gridRow("NOT RECOGNIZED", "ERROR", "OK", "OK", "10500003", "3"), kBlank};
+    ReceiveGridRows rows{gridRow("Osl_L12_R__", O::Ok, O::Ok, O::Ok, 10500001, 1),
+                         gridRow("Osl_L12_S__", O::CurrentHigh, O::Ok, O::None, 10500002, 2),
+                         gridRow("", O::Error, O::Ok, O::Ok, 10500003, 3), kBlank};
 
     void receiveAll() {
         addTempResistive(10500001, 1, kDate);
@@ -134,7 +141,7 @@ TEST_F(MeasurementSavingTest, AnErrorKeepsTheWholeRowUnsavedAndEndsTheAction) {
 
 TEST_F(MeasurementSavingTest, RowsBeforeAnErrorAreSavedAndReported) {
     receiveAll();
-    rows[2].cells[ReceiveGridRow::ReceiveNo] = QStringLiteral("x");  // cannot be read back
+    rows[2].serial.reset();  // names no sensor, yet claims readings
     answer({Button::Yes});
     const auto outcome = save({2, 1});
     EXPECT_EQ(outcome.rowsToRemove, std::vector<int>{1});
@@ -145,7 +152,9 @@ TEST_F(MeasurementSavingTest, RowsBeforeAnErrorAreSavedAndReported) {
 TEST_F(MeasurementSavingTest, ARowWithAnUnreadableSerialDoesNotStopTheOthers) {
     receiveAll();
     // What the dialogue shows for a serial text that is no number: nothing in the row is "OK".
-    rows[1] = gridRow("NOT RECOGNIZED", "ERROR", "ERROR", "ERROR", "10x00002", "2");
+    rows[1] = gridRow("", O::Error, O::Error, O::Error, 0, 2);
+    rows[1].serial.reset();
+    rows[1].serialText = QStringLiteral("10x00002");
     answer({Button::Yes});
     const auto outcome = save({1, 0});
     EXPECT_TRUE(outcome.failure.isEmpty()) << outcome.failure.toStdString();
@@ -155,28 +164,28 @@ TEST_F(MeasurementSavingTest, ARowWithAnUnreadableSerialDoesNotStopTheOthers) {
 }
 
 TEST(ReceiveGridRows, RemovingMovesLaterRowsUpWithTheirReceiveNumbers) {
-    ReceiveGridRows rows{gridRow("A", "OK", "OK", "OK", "1", "1"), gridRow("B", "OK", "OK", "OK", "2", "2"),
-                         gridRow("C", "OK", "OK", "OK", "3", "3"), kBlank};
+    ReceiveGridRows rows{gridRow("A", O::Ok, O::Ok, O::Ok, 1, 1), gridRow("B", O::Ok, O::Ok, O::Ok, 2, 2),
+                         gridRow("C", O::Ok, O::Ok, O::Ok, 3, 3), kBlank};
     EXPECT_FALSE(removeGridRow(rows, 4));
     EXPECT_FALSE(removeGridRow(rows, -1));
     EXPECT_EQ(rows.size(), 4U);
 
     EXPECT_TRUE(removeGridRow(rows, 0));
     ASSERT_EQ(rows.size(), 3U);
-    EXPECT_EQ(rows[0].cell(ReceiveGridRow::Identification), QStringLiteral("B"));
-    EXPECT_EQ(rows[0].cell(ReceiveGridRow::ReceiveNo), QStringLiteral("2"));
-    EXPECT_EQ(rows[1].cell(ReceiveGridRow::ReceiveNo), QStringLiteral("3"));
+    EXPECT_EQ(rows[0].staPosPha, QStringLiteral("B"));
+    EXPECT_EQ(rows[0].receiveNo, 2);
+    EXPECT_EQ(rows[1].receiveNo, 3);
 
     removeGridRows(rows, {1, 0, 1});
     ASSERT_EQ(rows.size(), 1U);
-    EXPECT_TRUE(rows[0].cell(ReceiveGridRow::Identification).isEmpty());
+    EXPECT_TRUE(rows[0].identificationEmpty());
 }
 
 TEST_F(MeasurementSavingTest, RowsMovedUpStillFindTheirReadings) {
     receiveAll();
     answer({Button::Yes, Button::Yes});
     removeGridRows(rows, save({0}).rowsToRemove);
-    ASSERT_EQ(rows[1].cell(ReceiveGridRow::Serial), QStringLiteral("10500003"));
+    ASSERT_EQ(rows[1].serial, 10500003);
     EXPECT_EQ(save({1}).rowsToRemove, std::vector<int>{1});
     EXPECT_EQ(savedSurges(10500003).size(), 1U);
     EXPECT_EQ(count(db::Table::TotalLeakageTemp), 1);

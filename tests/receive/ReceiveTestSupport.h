@@ -7,6 +7,7 @@
 #include "db/ArresterTable.h"
 #include "db/Database.h"
 #include "evaluation/ReceiveGridRow.h"
+#include "transceiver/ReceiveGridModel.h"
 #include "transceiver/Crc.h"
 #include "transceiver/Frames.h"
 #include "transceiver/MemoryStream.h"
@@ -162,6 +163,12 @@ inline std::string lettersWritten(const MemoryStream::Log& log) {
     return letters;
 }
 
-inline std::vector<QString> rowCells(const ReceiveGridRow& row) { return {row.cells.begin(), row.cells.end()}; }
+// The texts the grid shows for `row`.
+inline std::vector<QString> rowCells(const ReceiveGridRow& row) {
+    std::vector<QString> cells;
+    for (int column = 0; column < ReceiveGridRow::kColumnCount; ++column)
+        cells.push_back(ReceiveGridModel::cellText(row, column));
+    return cells;
+}
 
 }  // namespace varnek::test

@@ -5,7 +5,7 @@
 
 #include "admin/ArchiveCheck.h"
 #include "admin/ArchiveCompanions.h"
-#include "admin/ArchiveTableFile.h"
+#include "db/ArchiveTableFile.h"
 #include "admin/ArchiveTexts.h"
 #include "admin/ExportOperation.h"
 #include "admin/ImportOperation.h"
@@ -85,8 +85,8 @@ protected:
         sqlExec(part(entry), QStringLiteral("ALTER TABLE %1 RENAME TO OLD; %2; INSERT INTO NEW %3; DROP TABLE OLD; "
                                             "ALTER TABLE NEW RENAME TO %1; VACUUM")
                                  .arg(table, create, fill));
-        const ArchiveTableFile arrester(part(QStringLiteral("arrester.DB")), Table::Arrester);
-        const ArchiveTableFile lcdata(part(QStringLiteral("lcdata.DB")), Table::LCData);
+        const db::ArchiveTableFile arrester(part(QStringLiteral("arrester.DB")), Table::Arrester);
+        const db::ArchiveTableFile lcdata(part(QStringLiteral("lcdata.DB")), Table::LCData);
         writeFile(part(kIndexCompanion), ArchiveCompanions::indexCompanion(arrester));
         writeFile(part(kRulesCompanion), ArchiveCompanions::rulesCompanion(arrester));
         writeFile(part(kBlobCompanion), ArchiveCompanions::blobCompanion(lcdata, {}));

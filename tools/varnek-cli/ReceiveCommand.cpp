@@ -77,15 +77,16 @@ private:
     bool pcTime_;
 };
 
-bool isBlank(const ReceiveGridRow& row) {
-    return std::all_of(row.cells.begin(), row.cells.end(), [](const QString& c) { return c.isEmpty(); });
+// The texts the receive window shows for `row`.
+QStringList shownCells(const ReceiveGridRow& row) {
+    QStringList cells;
+    for (int column = 0; column < ReceiveGridRow::kColumnCount; ++column)
+        cells << ReceiveGridModel::cellText(row, column);
+    return cells;
 }
 
-// A row with nothing received in order has nothing to save; Save would only take it off the grid.
-bool hasSomethingToSave(const ReceiveGridRow& row) {
-    for (const auto column : {ReceiveGridRow::Resistive, ReceiveGridRow::Total, ReceiveGridRow::Surge})
-        if (row.cell(column) == QStringLiteral("OK")) return true;
-    return false;
+bool isBlank(const QStringList& cells) {
+    return std::all_of(cells.begin(), cells.end(), [](const QString& c) { return c.isEmpty(); });
 }
 
 }  // namespace
@@ -125,8 +126,9 @@ int receiveCommand(CommandEnv& env) {
 
     const ReceiveOutcome outcome = session.request();
     for (const ReceiveGridRow& row : session.grid().rows()) {
-        if (isBlank(row)) continue;
-        env.out << QStringList(row.cells.begin(), row.cells.end()).join(QLatin1Char('\t')) << '\n';
+        const QStringList cells = shownCells(row);
+        if (isBlank(cells)) continue;
+        env.out << cells.join(QLatin1Char('\t')) << '\n';
     }
     env.out.flush();
     // Only a complete download is saved; the transceiver still holds the readings otherwise.
@@ -134,7 +136,8 @@ int receiveCommand(CommandEnv& env) {
 
     std::vector<int> rows;
     for (std::size_t i = 0; i < session.grid().rows().size(); ++i)
-        if (hasSomethingToSave(session.grid().rows()[i])) rows.push_back(static_cast<int>(i));
+        // A row with nothing received in order has nothing to save; Save would only take it off the grid.
+        if (session.grid().rows()[i].anythingToSave()) rows.push_back(static_cast<int>(i));
     if (save && !rows.empty()) {
         const MeasurementSaveOutcome saved = session.save(rows, note);
         if (!saved.failure.isEmpty()) {

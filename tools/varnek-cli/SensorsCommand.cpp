@@ -1,6 +1,7 @@
 #include "Cli.h"
 #include "TextTable.h"
 
+#include "db/ArresterTable.h"
 #include "db/Database.h"
 
 namespace varnek::cli {
@@ -9,27 +10,22 @@ namespace {
 
 // The fields in their stored order, as stored: UPDATED is printed as its text, without turning it
 // into a local date and time and back, which cost several time-zone look-ups per row.
-const QString kListing = QStringLiteral(
-    "SELECT ID, STATION, POS, PHASE, STAPOSPHA, TYPE, MODE, FREQUENCY, SYSVOLTAGE, RATVOLTAGE, "
-    "OPVOLTAGE, A_ID, UPDATED, MODEMNO FROM ARRESTER ORDER BY ID");
-
-// A row of kListing, the numbers as the tables hold them.
-QStringList fieldsOf(const db::Statement& row) {
-    auto real = [&row](int column) { return row.isNull(column) ? QString() : plainNumber(row.real(column)); };
-    return {QString::number(row.integer(0)),
-            row.text(1),
-            row.text(2),
-            row.text(3),
-            row.text(4),
-            row.text(5),
-            QString::number(row.integer(6)),
-            QString::number(row.integer(7)),
-            plainNumber(row.real(8)),
-            plainNumber(row.real(9)),
-            real(10),
-            row.text(11),
-            row.text(12),
-            row.text(13)};
+QStringList fieldsOf(const db::ListedArrester& listed) {
+    const db::ArresterRecord& r = listed.record;
+    return {QString::number(r.id),
+            r.station,
+            r.pos,
+            r.phase,
+            r.staPosPha,
+            r.type,
+            QString::number(r.mode),
+            QString::number(r.frequency),
+            plainNumber(r.sysVoltage),
+            plainNumber(r.ratVoltage),
+            r.opVoltage ? plainNumber(*r.opVoltage) : QString(),
+            r.aId,
+            listed.updatedText,
+            r.modemNo};
 }
 
 }  // namespace
@@ -45,9 +41,8 @@ int sensorsCommand(CommandEnv& env) {
         }
     }
     auto database = db::Database::open(env.paths.lcmdataDir);
-    db::Statement rows = database->prepare(kListing);
     TextTable table{db::fieldNames(db::Table::Arrester), {}};
-    while (rows.step()) table.rows.push_back(fieldsOf(rows));
+    for (const db::ListedArrester& listed : db::ArresterTable(*database).listing()) table.rows.push_back(fieldsOf(listed));
     if (csv) {
         table.writeCsv(env.out);
         return kOk;

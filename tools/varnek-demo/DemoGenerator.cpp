@@ -16,6 +16,7 @@
 #include "db/Database.h"
 #include "db/ManufacturerData.h"
 #include "db/StaPosPha.h"
+#include "db/Surges.h"
 #include "evaluation/ManufacturerLookup.h"
 
 #include <QDir>
@@ -107,25 +108,16 @@ int writeReadings(const db::Database& db, const std::vector<InstalledSensor>& se
 }
 
 int writeSurges(const db::Database& db, const std::vector<InstalledSensor>& sensors, const SurgePlan& surges) {
-    db::Statement insert =
-        db.prepare(QStringLiteral("INSERT INTO SURGE2 (Arrester, MyDate, Ampere, SeqNr) VALUES (?1, ?2, ?3, ?4)"));
-    db::Statement last =
-        db.prepare(QStringLiteral("INSERT INTO SURGE2LAST (Arrester, MyDate, SeqNr) VALUES (?1, ?2, ?3)"));
+    const db::Surges table(db);
     int count = 0;
     for (std::size_t i = 0; i < sensors.size(); ++i) {
         const auto& list = surges.perSensor[i];
         for (const PlannedSurge& s : list) {
-            insert.reset();
-            insert.bind(1, sensors[i].serial).bind(2, s.time).bind(3, s.ampere).bind(4, s.seqNr);
-            insert.run();
+            table.add(sensors[i].serial, {db::toDbText(s.time), s.ampere, s.seqNr});
             ++count;
         }
         // The newest surge downloaded so far is where the next download starts.
-        if (!list.empty()) {
-            last.reset();
-            last.bind(1, sensors[i].serial).bind(2, list.back().time).bind(3, list.back().seqNr);
-            last.run();
-        }
+        if (!list.empty()) table.rememberLast(sensors[i].serial, {db::toDbText(list.back().time), 0, list.back().seqNr});
     }
     return count;
 }

@@ -6,6 +6,7 @@
 
 #include "db/ArresterTable.h"
 #include "db/Database.h"
+#include "db/HistoryBulkLoad.h"
 #include "db/ManufacturerData.h"
 #include "db/StaPosPha.h"
 
@@ -148,19 +149,11 @@ UtilitySummary makeUtility(const QString& dir, const UtilityOptions& o) {
         auto db = db::Database::open(partial);
         // The indexes are built once after the bulk insert, which is far quicker than keeping them
         // up to date row by row; reopening the database creates them again.
-        for (const char* index : {"LCDATA_HISTORY", "TOTALLEAKAGE_HISTORY", "SURGE2_HISTORY", "SURGE2LAST_A"})
-            db->exec(QStringLiteral("DROP INDEX IF EXISTS %1").arg(QString::fromLatin1(index)));
-        db->exec(QStringLiteral("PRAGMA cache_size = -200000"));
+        db::HistoryBulkLoad::prepareDatabase(*db);
         db::Transaction transaction(*db);
         std::vector<Sensor> sensors = registerSensors(*db, o, *manufacturer, registered, summary);
 
-        db::Statement lc = db->prepare(QStringLiteral(
-            "INSERT INTO LCDATA (Arrester, MyDate, Temp, Voltage, ResCurrent, StdCond, Recommended, Note, Measurements) "
-            "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)"));
-        db::Statement tl = db->prepare(QStringLiteral(
-            "INSERT INTO TOTALLEAKAGE (Arrester, MyDate, Temp, TotCurrent, Note) VALUES (?1, ?2, ?3, ?4, ?5)"));
-        db::Statement sg = db->prepare(
-            QStringLiteral("INSERT INTO SURGE2 (Arrester, MyDate, Ampere, SeqNr) VALUES (?1, ?2, ?3, ?4)"));
+        db::HistoryBulkLoad load(*db);
         DemoRandom draw(o.seed, QStringLiteral("utility readings"));
         const double surgesPerMonth = static_cast<double>(o.surges) / months / std::max<std::size_t>(1, sensors.size());
         const int classes[] = {10, 100, 1000, 5000, 10000};
@@ -175,13 +168,9 @@ UtilitySummary makeUtility(const QString& dir, const UtilityOptions& o) {
                 const QDate day(month.year(), month.month(), s.day);
                 const QString when = stamp(day, s.minute, 0);
                 const double stdCond = s.start * (1 + s.growth * x * x) * (1 + 0.03 * draw.between(-1, 1));
-                lc.reset();
-                lc.bind(1, s.id).bind(2, when).bind(3, temp).bind(4, 77).bind(5, stdCond * 0.95).bind(6, stdCond);
-                lc.bind(7, s.recommended).bind(8, QString()).bind(9, waveforms(draw));
-                lc.run();
-                tl.reset();
-                tl.bind(1, s.id).bind(2, when).bind(3, temp).bind(4, 0.8 + 0.2 * draw.between(0, 1)).bind(5, QString());
-                tl.run();
+                load.addResistive(s.id, when, temp, 77, stdCond * 0.95, stdCond, s.recommended, QString(),
+                                  waveforms(draw));
+                load.addTotal(s.id, when, temp, 0.8 + 0.2 * draw.between(0, 1), QString());
                 ++summary.readings;
 
                 // Surges of the weeks before the visit.
@@ -197,17 +186,14 @@ UtilitySummary makeUtility(const QString& dir, const UtilityOptions& o) {
                         }
                     }
                     const QDate surgeDay = month.addDays(-static_cast<int>(draw.between(1, 28)));
-                    sg.reset();
-                    sg.bind(1, s.id).bind(2, stamp(surgeDay, static_cast<int>(draw.between(0, 1440)), s.seqNr % 60));
-                    sg.bind(3, ampere).bind(4, s.seqNr = (s.seqNr + 1) % 10000);
-                    sg.run();
+                    const QString at = stamp(surgeDay, static_cast<int>(draw.between(0, 1440)), s.seqNr % 60);
+                    s.seqNr = (s.seqNr + 1) % 10000;
+                    load.addSurge(s.id, at, ampere, s.seqNr);
                     ++summary.surges;
                 }
             }
         }
-        db->exec(QStringLiteral(
-            "INSERT INTO SURGE2LAST (Arrester, MyDate, SeqNr) "
-            "SELECT Arrester, MAX(MyDate), SeqNr FROM SURGE2 GROUP BY Arrester"));
+        load.rememberNewestSurges();
         transaction.commit();
     }
     // Opening builds the indexes.

@@ -71,7 +71,7 @@ protected:
 TFormFleet::TFormFleet(const AppContext& context, QWidget* owner, TFormVUD::MailOpener openMail, QDate asOf)
     : QDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
                          Qt::WindowCloseButtonHint),
-      context_(context),
+      context_(withPrompter(context)),
       openMail_(std::move(openMail)),
       db_(db::Database::open(context.paths.lcmdataDir)),
       settings_(context.settings ? FleetSettings::from(*context.settings) : FleetSettings()) {
@@ -208,10 +208,7 @@ void TFormFleet::buildMenu() {
     addHelpMenu(menuBar, this, context_, kFleetHelp, QStringLiteral("&About"));
 }
 
-std::unique_ptr<Prompter> TFormFleet::prompter() {
-    if (context_.makePrompter) return context_.makePrompter(this);
-    return std::make_unique<ScriptedPrompter>();
-}
+std::unique_ptr<Prompter> TFormFleet::prompter() { return context_.makePrompter(this); }
 
 bool TFormFleet::guarded(const std::function<void()>& work) {
     try {

@@ -43,7 +43,7 @@ const QString kTotalAxis = QStringLiteral("Current (mApeak)");
 TFormVUD::TFormVUD(const AppContext& context, QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                          Qt::WindowCloseButtonHint),
-      context_(context),
+      context_(withPrompter(context)),
       db_(db::Database::open(context.paths.lcmdataDir)),
       chooser_(std::make_unique<ArresterChooser>(*db_)),
       session_(std::make_unique<LeakageSession>(*db_,
@@ -219,10 +219,7 @@ void TFormVUD::showEvent(QShowEvent* event) {
     if (const QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
 }
 
-std::unique_ptr<Prompter> TFormVUD::prompter() {
-    if (context_.makePrompter) return context_.makePrompter(this);
-    return std::make_unique<ScriptedPrompter>();
-}
+std::unique_ptr<Prompter> TFormVUD::prompter() { return context_.makePrompter(this); }
 
 bool TFormVUD::guarded(const std::function<void()>& work) {
     try {

@@ -88,7 +88,7 @@ constexpr int kNumberWidth = 88 - 8 - kIndicatorWidth;
 TFormSurge::TFormSurge(const AppContext& context, QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                          Qt::WindowCloseButtonHint),
-      context_(context),
+      context_(withPrompter(context)),
       db_(db::Database::open(context.paths.lcmdataDir)),
       chooser_(std::make_unique<ArresterChooser>(*db_)),
       session_(std::make_unique<SurgeSession>(*db_)) {
@@ -213,10 +213,7 @@ void TFormSurge::showEvent(QShowEvent* event) {
     if (const QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
 }
 
-std::unique_ptr<Prompter> TFormSurge::prompter() {
-    if (context_.makePrompter) return context_.makePrompter(this);
-    return std::make_unique<ScriptedPrompter>();
-}
+std::unique_ptr<Prompter> TFormSurge::prompter() { return context_.makePrompter(this); }
 
 bool TFormSurge::guarded(const std::function<void()>& work) {
     try {

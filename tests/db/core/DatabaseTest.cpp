@@ -98,8 +98,21 @@ TEST_F(DatabaseTest, DuplicateSerialNumberIsAKeyViolation) {
         FAIL() << "duplicate stored";
     } catch (const DbError& e) {
         EXPECT_EQ(e.text(), QStringLiteral("Key violation."));
+        EXPECT_TRUE(e.isKeyViolation());
     }
     EXPECT_EQ(table.findById(10500001)->station, QStringLiteral("AB"));
+}
+
+// The engine's code tells a taken key, not the words of a message: another constraint is none,
+// nor is a message that only reads the same.
+TEST_F(DatabaseTest, OnlyTheEnginesKeyCodeIsAKeyViolation) {
+    try {
+        db->exec(QStringLiteral("INSERT INTO ARRESTER (ID, STATION) VALUES (-1, 'Old')"));
+        FAIL() << "a negative serial stored";
+    } catch (const DbError& e) {
+        EXPECT_FALSE(e.isKeyViolation()) << e.text().toStdString();
+    }
+    EXPECT_FALSE(DbError(DbError::keyViolationText()).isKeyViolation());
 }
 
 // A sensor serial number has eight decimal digits: a store with any other is refused with the

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "admin/ArchiveProgress.h"
+#include "db/EngineProgress.h"
 
 #include <QString>
 
-namespace varnek::admin {
+namespace varnek::db {
 
 class ArchiveTableFile;
 
@@ -21,4 +21,4 @@ public:
     static QString copy(const ArchiveTableFile& from, const QString& target, const ProgressSpan& progress);
 };
 
-}  // namespace varnek::admin
+}  // namespace varnek::db

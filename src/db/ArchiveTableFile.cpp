@@ -1,4 +1,4 @@
-#include "admin/ArchiveTableFile.h"
+#include "db/ArchiveTableFile.h"
 
 #include "db/DbError.h"
 #include "db/Statement.h"
@@ -13,10 +13,8 @@
 #include <array>
 #include <memory>
 
-namespace varnek::admin {
+namespace varnek::db {
 
-using db::DbError;
-using db::Statement;
 
 namespace {
 
@@ -257,4 +255,4 @@ BlobSummary ArchiveTableFile::blobSummary(const QString& column, const ProgressS
     return summary;
 }
 
-}  // namespace varnek::admin
+}  // namespace varnek::db

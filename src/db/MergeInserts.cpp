@@ -1,7 +1,7 @@
-#include "admin/MergeInserts.h"
+#include "db/MergeInserts.h"
 
-#include "admin/ArchiveEntries.h"
 #include "db/DbError.h"
+#include "db/Schema.h"
 #include "db/Statement.h"
 
 #include <QDir>
@@ -11,11 +11,7 @@
 
 #include <algorithm>
 
-namespace varnek::admin {
-
-using db::DbError;
-using db::Statement;
-using db::Table;
+namespace varnek::db {
 
 namespace {
 
@@ -54,7 +50,7 @@ QString insertSql(Table table, const QString& local, const QString& imported, co
 
 QString MergeInserts::importFileName(const QString& entryName) { return QStringLiteral("IMPORT_") + entryName; }
 
-MergeInserts::MergeInserts(const QString& lcmdataDir) {
+MergeInserts::MergeInserts(const QString& lcmdataDir, const MergeEntryNames& imported) {
     const QDir dir(lcmdataDir);
     // A file, not memory, as the main database: only then does a commit across files stay atomic.
     const QString main = dir.filePath(QString::fromLatin1(db::tableInfo(Table::LCData).fileName));
@@ -76,9 +72,9 @@ MergeInserts::MergeInserts(const QString& lcmdataDir) {
     } attached[] = {
         {"surge2", dir.filePath(QString::fromLatin1(db::tableInfo(Table::Surge2).fileName)), false},
         {"totalleakage", dir.filePath(QString::fromLatin1(db::tableInfo(Table::TotalLeakage).fileName)), false},
-        {"import_surge2", dir.filePath(importFileName(entryName(Table::Surge2))), true},
-        {"import_lcdata", dir.filePath(importFileName(entryName(Table::LCData))), true},
-        {"import_totalleakage", dir.filePath(importFileName(entryName(Table::TotalLeakage))), true},
+        {"import_surge2", dir.filePath(importFileName(imported.surge2)), true},
+        {"import_lcdata", dir.filePath(importFileName(imported.lcdata)), true},
+        {"import_totalleakage", dir.filePath(importFileName(imported.totalLeakage)), true},
     };
     for (const auto& a : attached) {
         Statement attach(db_, QStringLiteral("ATTACH DATABASE ?1 AS ") + QString::fromLatin1(a.schema));
@@ -154,4 +150,4 @@ MergeCounts MergeInserts::run(const ProgressSpan& progress) {
     }
 }
 
-}  // namespace varnek::admin
+}  // namespace varnek::db

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "admin/ArchiveProgress.h"
+#include "db/EngineProgress.h"
 #include "db/Schema.h"
 
 #include <QByteArray>
@@ -11,7 +11,7 @@
 
 struct sqlite3;
 
-namespace varnek::admin {
+namespace varnek::db {
 
 // What the blob companion states about a blob column.
 struct BlobSummary {
@@ -63,4 +63,4 @@ private:
     sqlite3* db_ = nullptr;
 };
 
-}  // namespace varnek::admin
+}  // namespace varnek::db

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "admin/ArchiveProgress.h"
+#include "db/EngineProgress.h"
 
 #include <QString>
 
@@ -8,7 +8,7 @@
 
 struct sqlite3;
 
-namespace varnek::admin {
+namespace varnek::db {
 
 // How many rows each merge statement added.
 struct MergeCounts {
@@ -28,10 +28,17 @@ struct MergeCounts {
 //   total:      TOTALLEAKAGE rows of IMPORT_TotalLeakage.DB likewise
 // Each insert runs over the imported rows in slices of row numbers, which gives the progress bar
 // something to show; the slices are parts of the one transaction.
+// The archive entry names of the three merged tables, whose IMPORT_ files the merge reads.
+struct MergeEntryNames {
+    QString surge2;
+    QString lcdata;
+    QString totalLeakage;
+};
+
 class MergeInserts {
 public:
     // Opens the connection. Throws db::DbError.
-    explicit MergeInserts(const QString& lcmdataDir);
+    MergeInserts(const QString& lcmdataDir, const MergeEntryNames& imported);
     ~MergeInserts();
     MergeInserts(const MergeInserts&) = delete;
     MergeInserts& operator=(const MergeInserts&) = delete;
@@ -56,4 +63,4 @@ private:
     sqlite3* db_ = nullptr;
 };
 
-}  // namespace varnek::admin
+}  // namespace varnek::db

@@ -1,10 +1,10 @@
-#include "admin/ArchiveProgress.h"
+#include "db/EngineProgress.h"
 
 #include <sqlite3.h>
 
 #include <algorithm>
 
-namespace varnek::admin {
+namespace varnek::db {
 
 namespace {
 // Virtual machine steps between two ticks: a few milliseconds of engine work.
@@ -39,4 +39,4 @@ int EngineTicker::tick(void* self) {
     return 0;  // never interrupts
 }
 
-}  // namespace varnek::admin
+}  // namespace varnek::db

@@ -1,6 +1,6 @@
-#include "admin/ArchiveTableCopy.h"
+#include "db/ArchiveTableCopy.h"
 
-#include "admin/ArchiveTableFile.h"
+#include "db/ArchiveTableFile.h"
 #include "db/DbError.h"
 #include "db/FieldRules.h"
 #include "db/Statement.h"
@@ -12,7 +12,7 @@
 
 #include <memory>
 
-namespace varnek::admin {
+namespace varnek::db {
 
 namespace {
 
@@ -114,4 +114,4 @@ QString ArchiveTableCopy::copy(const ArchiveTableFile& from, const QString& targ
     return problem;
 }
 
-}  // namespace varnek::admin
+}  // namespace varnek::db
