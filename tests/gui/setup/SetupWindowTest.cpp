@@ -247,6 +247,47 @@ private slots:
         QCOMPARE(questions.unexpected(), QStringList{});
     }
 
+    // Without a mouse: the lists chosen with the arrow keys, the buttons reached with Tab and
+    // pressed with Space.
+    void keyboardOnly() {
+        Harness h;
+        TFormSetup form(h.context, h.state, nullptr, std::make_unique<MemoryStream>());
+        QVERIFY(user::showActive(&form));
+        QCOMPARE(QApplication::focusWidget(), form.ComboBox1);
+        user::key(Qt::Key_Down);
+        QCOMPARE(form.ComboBox1->currentText(), QStringLiteral("AB"));
+        QCOMPARE(user::entries(form.ComboBox2), (QStringList{"T1", "T2"}));
+        user::key(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), form.ComboBox2);
+        user::key(Qt::Key_Down);
+        user::key(Qt::Key_Down);
+        QCOMPARE(form.ComboBox2->currentText(), QStringLiteral("T2"));
+        QCOMPARE(user::entries(form.ComboBox3), QStringList{"R"});
+        user::key(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), form.ComboBox3);
+        user::key(Qt::Key_Down);
+        QCOMPARE(form.ComboBox3->currentText(), QStringLiteral("R"));
+        for (int i = 0; i < 6 && QApplication::focusWidget() != form.btnAdd; ++i) user::key(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), form.btnAdd);
+        user::key(Qt::Key_Space);
+        QCOMPARE(shown(form.ListBox1), QStringList{"AB__T2__R__"});
+        // Back to the station list with Shift+Tab; a letter picks the station that starts with it.
+        for (int i = 0; i < 8 && QApplication::focusWidget() != form.ComboBox1; ++i) user::key(Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), form.ComboBox1);
+        QCOMPARE(form.ComboBox1->currentText(), QStringLiteral("AB"));
+        user::type(QStringLiteral("O"));
+        QCOMPARE(form.ComboBox1->currentText(), QStringLiteral("O'Hara"));
+        QCOMPARE(user::entries(form.ComboBox2), QStringList{"L1"});
+        // F4 opens the list; choosing in it with the keys.
+        user::key(Qt::Key_F4);
+        QTRY_VERIFY(user::popupOpen(form.ComboBox1));
+        user::key(Qt::Key_Up);
+        user::key(Qt::Key_Return);
+        QTRY_VERIFY(!user::popupOpen(form.ComboBox1));
+        QCOMPARE(form.ComboBox1->currentText(), QStringLiteral("AB"));
+        QCOMPARE(user::entries(form.ComboBox2), (QStringList{"T1", "T2"}));
+    }
+
     void thirtyEntriesFillTheList() {
         Harness h;
         TFormSetup form(h.context, h.state, nullptr, std::make_unique<MemoryStream>());
