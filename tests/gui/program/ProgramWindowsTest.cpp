@@ -138,7 +138,7 @@ private slots:
                 const Opened o = windowsOpenedBy([&] { user::click(b); });
                 fromTransfer.titles << o.titles;
                 fromTransfer.unexpected << o.unexpected;
-                QTest::qWaitFor([transfer] { return transfer->isActiveWindow(); }, 5000);
+                (void)QTest::qWaitFor([transfer] { return transfer->isActiveWindow(); }, 5000);
             }
             user::click(transfer->btnClose);
         });
