@@ -325,7 +325,7 @@ inline bool menuItemEnabled(QWidget* window, const QString& menuTitle, const QSt
     QAction* a = actionNamed(open->actions(), item);
     const bool enabled = a && a->isEnabled();
     key(Qt::Key_Escape);
-    QTest::qWaitFor([open] { return !open->isVisible(); }, 1000);
+    (void)QTest::qWaitFor([open] { return !open->isVisible(); }, 1000);
     return enabled;
 }
 
