@@ -325,7 +325,7 @@ inline bool menuItemEnabled(QWidget* window, const QString& menuTitle, const QSt
     QAction* a = actionNamed(open->actions(), item);
     const bool enabled = a && a->isEnabled();
     key(Qt::Key_Escape);
-    QTest::qWaitFor([open] { return !open->isVisible(); }, 1000);
+    (void)QTest::qWaitFor([open] { return !open->isVisible(); }, 1000);
     return enabled;
 }
 
@@ -420,13 +420,16 @@ private:
         if (!modal || !modal->isVisible()) return;
         const bool again = modal == stillOpen_;
         if (handled_.contains(modal) && !again) return;
-        // Keys go to the window that has the keyboard, and under a window manager a box gets it a
-        // moment after it shows: an Esc sent before would reach the window below.
-        if (realInput() && !modal->isActiveWindow()) {
+        // Keys go to the window that has the keyboard, and a box gets it a moment after it shows
+        // (offscreen too: its activation is queued, and on a busy machine this poll can come
+        // first): an Esc sent before would reach the window below and leave the box open.
+        if (!modal->isActiveWindow()) {
             if (waiting_ != modal) {
                 waiting_ = modal;
                 waitingSince_.start();
             }
+            // Offscreen nothing else would hand the keyboard over; do it as a window manager does.
+            if (!realInput()) modal->activateWindow();
             if (waitingSince_.elapsed() < 3000) return;
         }
         waiting_ = nullptr;

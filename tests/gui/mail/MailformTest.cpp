@@ -30,6 +30,7 @@ using namespace varnek;
 using namespace varnek::mail;
 using varnek::test::ReportFiles;
 using varnek::test::SmtpSink;
+namespace user = varnek::testing::user;
 
 namespace {
 
@@ -56,6 +57,34 @@ private:
     unsigned short port_ = 0;
 };
 
+// Whether the user saw Connect and Send both disabled at some moment (the window connecting),
+// however short the moment was.
+class SawBothDisabled : public QObject {
+public:
+    SawBothDisabled(QWidget* connect, QWidget* send) : connect_(connect), send_(send) {
+        connect->installEventFilter(this);
+        send->installEventFilter(this);
+    }
+    bool seen = false;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::EnabledChange && !connect_->isEnabled() && !send_->isEnabled()) seen = true;
+        return false;
+    }
+
+private:
+    QWidget* connect_;
+    QWidget* send_;
+};
+
+// Clicks into the field and types `text` over what it held.
+void typeInto(QLineEdit* field, const QString& text) {
+    user::click(field);
+    user::key(Qt::Key_A, Qt::ControlModifier);
+    user::type(text);
+}
+
 }  // namespace
 
 class MailformTest : public QObject {
@@ -75,12 +104,15 @@ private:
         f.write(text);
     }
 
+    // The window on screen with the keyboard, as after the user opened it.
     std::unique_ptr<TMailSetupForm> window(const ReportFiles& files, unsigned short port = 25) {
         SmtpOptions o;
         o.port = port;
         o.timeout = std::chrono::milliseconds(1500);
-        return std::make_unique<TMailSetupForm>(nullptr, context_, MailSettingsStore::forUser(), files.reportPath(),
-                                                files.picture1Path(), files.picture2Path(), o);
+        auto w = std::make_unique<TMailSetupForm>(nullptr, context_, MailSettingsStore::forUser(), files.reportPath(),
+                                                  files.picture1Path(), files.picture2Path(), o);
+        if (!user::showActive(w.get())) qWarning("the mail window did not get the keyboard");
+        return w;
     }
 
     static QStringList fieldTexts(const TMailSetupForm& w) {
@@ -101,7 +133,6 @@ private slots:
     void layoutAtOpening() {
         ReportFiles files;
         auto w = window(files);
-        w->show();
         QCOMPARE(w->windowTitle(), QStringLiteral("VARNEK-II Mail Setup"));
         QVERIFY(!w->isModal());
         QCOMPARE(helpContextOf(w.get()), 20);
@@ -124,17 +155,17 @@ private slots:
         QVERIFY(w->txtBody->text().isEmpty());
         QCOMPARE(w->lstLog->count(), 0);
 
-        QTest::keyClick(w->txtHost, Qt::Key_F1);
+        user::click(w->txtHost);
+        user::key(Qt::Key_F1);
         QCOMPARE(help_, std::vector<int>{20});
     }
 
     void loadAndSaveWithoutStoredSettings() {
         ReportFiles files;
         auto w = window(files);
-        QTest::mouseClick(w->btnLoad, Qt::LeftButton);
+        user::click(w->btnLoad);
         QCOMPARE(fieldTexts(*w), QStringList(5, kNoSettings));
-        QVERIFY(w->subject().isEmpty());
-        QTest::mouseClick(w->btnSave, Qt::LeftButton);
+        user::click(w->btnSave);
         QVERIFY(!QFileInfo::exists(settingsFile()));
         QCOMPARE(w->lstLog->count(), 0);  // nothing reported
     }
@@ -144,13 +175,13 @@ private slots:
                         "MailServer=127.0.0.1\nUID=pc17\nSubject=Leakage report\n");
         ReportFiles files;
         auto w = window(files);
-        QTest::mouseClick(w->btnLoad, Qt::LeftButton);
+        user::click(w->btnLoad);
         QCOMPARE(fieldTexts(*w), (QStringList{QStringLiteral("127.0.0.1"), QStringLiteral("pc17"), QStringLiteral("lab@example.org"),
                                               QStringLiteral("Test Lab"), QStringLiteral("ops@example.org")}));
-        QCOMPARE(w->subject(), QStringLiteral("Leakage report"));
 
-        w->txtFromName->setText(QStringLiteral("Field Team"));
-        QTest::mouseClick(w->btnSave, Qt::LeftButton);
+        // The subject, which the window does not show, is saved back as it was loaded.
+        typeInto(w->txtFromName, QStringLiteral("Field Team"));
+        user::click(w->btnSave);
         const auto stored = MailSettingsStore::forUser().load();
         QVERIFY(stored.has_value());
         QCOMPARE(stored->fromName, QStringLiteral("Field Team"));
@@ -164,20 +195,20 @@ private slots:
                         "MailServer=127.0.0.1\nUID=pc17\nSubject=Leakage report\n");
         ReportFiles files;
         auto w = window(files, sink.port());
-        w->show();
-        QTest::mouseClick(w->btnLoad, Qt::LeftButton);
+        user::click(w->btnLoad);
 
-        QTest::mouseClick(w->btnConnect, Qt::LeftButton);
-        QVERIFY(!w->btnConnect->isEnabled());  // connecting
-        QVERIFY(!w->btnSend->isEnabled());
+        SawBothDisabled connecting(w->btnConnect, w->btnSend);
+        user::click(w->btnConnect);
         QTRY_VERIFY_WITH_TIMEOUT(w->btnSend->isEnabled(), 20000);
+        QVERIFY(connecting.seen);
         QCOMPARE(w->btnConnect->text(), QStringLiteral("Disconnect"));
         QVERIFY(w->btnConnect->isEnabled());
         QCOMPARE(w->logLines(), (QStringList{QStringLiteral("Host resolved"), QStringLiteral("Connected")}));
+        user::screenshot(w.get(), QStringLiteral("mail-connected"));
 
-        w->txtBody->setText(QStringLiteral("Report attached"));
-        QTest::mouseClick(w->btnSend, Qt::LeftButton);
-        QTest::mouseClick(w->btnSend, Qt::LeftButton);
+        typeInto(w->txtBody, QStringLiteral("Report attached"));
+        user::click(w->btnSend);
+        user::click(w->btnSend);
         QTRY_COMPARE_WITH_TIMEOUT(w->logLines().count(QStringLiteral("Mail succesfully sent")), 2, 20000);
         QTRY_COMPARE_WITH_TIMEOUT(sink.messageCount(), 2, 20000);
         for (int n = 1; n <= 2; ++n) {
@@ -189,11 +220,12 @@ private slots:
         }
         QCOMPARE(w->btnConnect->text(), QStringLiteral("Disconnect"));
 
-        QTest::mouseClick(w->btnConnect, Qt::LeftButton);
+        user::click(w->btnConnect);
         QTRY_COMPARE_WITH_TIMEOUT(w->btnConnect->text(), QStringLiteral("Connect"), 20000);
         QVERIFY(w->btnConnect->isEnabled());
         QVERIFY(!w->btnSend->isEnabled());
         QCOMPARE(w->logLines().last(), QStringLiteral("Disconnect"));
+        user::screenshot(w.get(), QStringLiteral("mail-disconnected"));
     }
 
     void failedConnectionEnablesConnectAgain() {
@@ -201,9 +233,9 @@ private slots:
         QVERIFY(silent.port() != 0);
         ReportFiles files;
         auto w = window(files, silent.port());
-        w->txtHost->setText(QStringLiteral("127.0.0.1"));
-        w->txtUserId->setText(QStringLiteral("pc17"));
-        QTest::mouseClick(w->btnConnect, Qt::LeftButton);
+        typeInto(w->txtHost, QStringLiteral("127.0.0.1"));
+        typeInto(w->txtUserId, QStringLiteral("pc17"));
+        user::click(w->btnConnect);
         QVERIFY(!w->btnConnect->isEnabled());
         QTRY_VERIFY_WITH_TIMEOUT(w->btnConnect->isEnabled(), 20000);
         QCOMPARE(w->btnConnect->text(), QStringLiteral("Connect"));
@@ -213,11 +245,14 @@ private slots:
         QCOMPARE(log.mid(0, 2), (QStringList{QStringLiteral("Host resolved"), QStringLiteral("Connection Failed")}));
     }
 
+    // A settings file can carry what no one can type into the field.
     void lineBreakInHostIsRefused() {
+        installSettings("[General]\nMailServer=127.0.0.1\\r\\nQUIT\nUID=pc17\n");
         ReportFiles files;
         auto w = window(files);
-        w->txtHost->setText(QStringLiteral("127.0.0.1\r\nQUIT"));
-        QTest::mouseClick(w->btnConnect, Qt::LeftButton);
+        user::click(w->btnLoad);
+        QCOMPARE(w->txtHost->text(), QStringLiteral("127.0.0.1\r\nQUIT"));
+        user::click(w->btnConnect);
         QTRY_VERIFY_WITH_TIMEOUT(w->btnConnect->isEnabled(), 20000);
         QCOMPARE(w->logLines(), QStringList{QStringLiteral("Refused: \"Host\" holds a line break")});
     }
@@ -227,7 +262,7 @@ private slots:
     void mailReportAgainRaisesTheOpenWindow() {
         ReportFiles files;
         QWidget owner;
-        QVERIFY(varnek::testing::user::showActive(&owner));
+        QVERIFY(user::showActive(&owner));
         QPointer<TMailSetupForm> first =
             openMailWindow(&owner, context_, files.dir.path(), QFileInfo(files.picture1Path()).fileName(),
                            QFileInfo(files.picture2Path()).fileName());
@@ -238,8 +273,8 @@ private slots:
                  QStringLiteral("Sends the report of arrester 10510123, measured %1 %2")
                      .arg(locale.toString(QDate(2004, 3, 17), QLocale::ShortFormat),
                           locale.toString(QTime(14, 5, 9), QLocale::LongFormat)));
-        varnek::testing::user::click(first->txtHost);
-        varnek::testing::user::type(QStringLiteral("kept"));
+        user::click(first->txtHost);
+        user::type(QStringLiteral("kept"));
 
         const QString later1 = QStringLiteral("harm1_10510123_05-29-2025.bmp");
         const QString later3 = QStringLiteral("harm3_10510123_05-29-2025.bmp");
@@ -262,18 +297,18 @@ private slots:
         QVERIFY(closed.port() != 0);
         ReportFiles files;
         auto w = window(files, closed.port());
-        QVERIFY(varnek::testing::user::showActive(w.get()));
-        varnek::testing::user::click(w->txtHost);
-        varnek::testing::user::type(QStringLiteral("127.0.0.1"));
-        varnek::testing::user::key(Qt::Key_F1);
+        QVERIFY(user::showActive(w.get()));
+        user::click(w->txtHost);
+        user::type(QStringLiteral("127.0.0.1"));
+        user::key(Qt::Key_F1);
         QCOMPARE(help_.back(), 20);
-        varnek::testing::user::click(w->txtUserId);
-        varnek::testing::user::type(QStringLiteral("pc17"));
-        varnek::testing::user::click(w->btnConnect);
+        user::click(w->txtUserId);
+        user::type(QStringLiteral("pc17"));
+        user::click(w->btnConnect);
         QTRY_VERIFY_WITH_TIMEOUT(w->btnConnect->isEnabled(), 20000);
         const QStringList log = w->logLines();
         QVERIFY2(log.last().endsWith(QStringLiteral("Connection refused")), qPrintable(log.join(QLatin1Char('|'))));
-        varnek::testing::user::screenshot(w.get(), QStringLiteral("mail-refused"));
+        user::screenshot(w.get(), QStringLiteral("mail-refused"));
         // The whole line can be brought into view.
         const QFontMetrics metrics(w->lstLog->font());
         QVERIFY(metrics.horizontalAdvance(log.last()) > w->lstLog->viewport()->width());
@@ -284,7 +319,7 @@ private slots:
     void closeHidesAndTheOwnerEndsTheWindow() {
         ReportFiles files;
         auto* owner = new QWidget;
-        owner->show();
+        QVERIFY(user::showActive(owner));
         QPointer<TMailSetupForm> w = openMailWindow(owner, context_, files.dir.path(), QFileInfo(files.picture1Path()).fileName(),
                                                     files.picture2Path());
         QVERIFY(w);
@@ -293,7 +328,8 @@ private slots:
         QCOMPARE(w->parentWidget(), owner);
         QCOMPARE(w->attachmentFiles(), (QStringList{files.reportPath(), files.picture1Path(), files.picture2Path()}));
 
-        QTest::mouseClick(w->btnClose, Qt::LeftButton);
+        QTRY_VERIFY(w->isActiveWindow());
+        user::click(w->btnClose);
         QVERIFY(w);
         QVERIFY(!w->isVisible());
 

@@ -33,20 +33,14 @@ namespace {
 
 struct Harness {
     QTemporaryDir dir;
-    ScriptedPrompter prompter;
     std::vector<int> helpOpened;
     std::unique_ptr<ProgramSettings> settings;
     AppContext context;
 
     Harness() {
         context.paths = DataPaths::forDataDir(dir.path(), QStringLiteral(VARNEK_BUILD_DIR));
-        context.makePrompter = [this](QWidget*) {
-            struct Forward : Prompter {
-                Prompter& to;
-                explicit Forward(Prompter& p) : to(p) {}
-                Button answer(const Question& q) override { return to.answer(q); }
-            };
-            return std::make_unique<Forward>(prompter);
+        context.makePrompter = [this](QWidget* parent) {
+            return std::make_unique<MessageBoxPrompter>(parent, context.openHelp);
         };
         context.openHelp = [this](QWidget*, int topic) { helpOpened.push_back(topic); };
     }
@@ -86,6 +80,7 @@ private slots:
 void RecvformTest::captionsHintsAndHelp() {
     Harness h;
     TFormRecv form(h.context, nullptr, absentAdapter());
+    QVERIFY(user::showActive(&form));
     QCOMPARE(form.windowTitle(), QStringLiteral("VARNEK-II Receive data from transceiver"));
     QCOMPARE(form.lblInformation->text(), QStringLiteral("Information of measured arresters"));
     QCOMPARE(form.lblNote->text(), QStringLiteral("Add note (optional) to selected arrester(s)"));
@@ -97,7 +92,8 @@ void RecvformTest::captionsHintsAndHelp() {
     QCOMPARE(form.txtNote->maxLength(), 20);
     QCOMPARE(form.txtNote->toolTip(),
              QStringLiteral("Measurement note for resistive and total leakage current, optional and maximum 20 characters"));
-    QTest::keyClicks(form.txtNote, QStringLiteral("abcdefghijklmnopqrstuvwxyz"));
+    user::click(form.txtNote);
+    user::type(QStringLiteral("abcdefghijklmnopqrstuvwxyz"));
     QCOMPARE(form.txtNote->text(), QStringLiteral("abcdefghijklmnopqrst"));
     QCOMPARE(form.ProgressBar1->minimum(), 0);
     QCOMPARE(form.ProgressBar1->maximum(), 400);
@@ -113,15 +109,17 @@ void RecvformTest::captionsHintsAndHelp() {
     QCOMPARE(items[0]->text(), QStringLiteral("About"));
     QCOMPARE(items[1]->text(), QStringLiteral("&Show help"));
     QCOMPARE(items[1]->shortcut(), QKeySequence(Qt::Key_F1));
-    items[1]->trigger();
+    QVERIFY(user::menu(&form, {QStringLiteral("Help"), QStringLiteral("Show help")}));
     QCOMPARE(h.helpOpened, std::vector<int>{8});
+    // F1 in a control gives the window's topic too: the help menu owns the key.
+    user::key(Qt::Key_F1);
+    QCOMPARE(h.helpOpened, (std::vector<int>{8, 8}));
 }
 
 void RecvformTest::gridShowsFourColumnsAndHidesTwo() {
     Harness h;
     TFormRecv form(h.context, nullptr, absentAdapter());
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY(user::showActive(&form));
     QTableView* grid = form.StringGrid1;
     QCOMPARE(grid->width(), 448);
     QCOMPARE(grid->model()->columnCount(), 6);
@@ -145,11 +143,13 @@ void RecvformTest::gridShowsFourColumnsAndHidesTwo() {
 void RecvformTest::noAdapterWarnsAndLeavesOneEmptyRow() {
     Harness h;
     TFormRecv form(h.context, nullptr, absentAdapter());
-    form.show();
-    QTest::mouseClick(form.btnRequest, Qt::LeftButton);
-    QCOMPARE(h.prompter.asked().size(), std::size_t{1});
-    QCOMPARE(h.prompter.asked()[0].kind, Prompter::Kind::Warning);
-    QCOMPARE(h.prompter.asked()[0].text, QStringLiteral("No VARNEK-II transceiver present"));
+    QVERIFY(user::showActive(&form));
+    user::Questions questions;
+    questions.answer(QStringLiteral("OK"));
+    user::click(form.btnRequest);
+    QTRY_COMPARE(questions.texts(), QStringList{QStringLiteral("No VARNEK-II transceiver present")});
+    QCOMPARE(questions.asked()[0].icon, QMessageBox::Warning);
+    QCOMPARE(questions.unexpected(), QStringList{});
     QCOMPARE(form.StringGrid1->model()->rowCount(), 1);
     for (int c = 0; c < 6; ++c) QVERIFY(form.StringGrid1->model()->index(0, c).data().toString().isEmpty());
     QVERIFY(form.StringGrid1->isVisible());
@@ -162,21 +162,22 @@ void RecvformTest::closingIsRefusedWhileTheDialogueRuns() {
     auto stream = std::make_unique<MemoryStream>();
     MemoryStream* raw = stream.get();
     TFormRecv form(h.context, nullptr, std::move(stream));
-    form.show();
+    QVERIFY(user::showActive(&form));
     bool visibleAfterClose = false;
     bool gridVisible = true;
     raw->setResponder([&](std::span<const std::uint8_t>) {
-        form.close();
+        // The window manager's close reaches the window while the link waits.
+        user::closeFromTitleBar(&form);
         visibleAfterClose = form.isVisible();
         gridVisible = form.StringGrid1->isVisible();
         return std::vector<MemoryStream::Chunk>{{replyFrame(Bytes{'U'}, true), 0}};
     });
-    form.btnRequestClick();
+    user::click(form.btnRequest);
     QVERIFY(visibleAfterClose);
     QVERIFY(!gridVisible);
-    QVERIFY(form.StringGrid1->isVisible());
-    form.close();
-    QVERIFY(!form.isVisible());
+    QTRY_VERIFY(form.StringGrid1->isVisible());
+    user::closeFromTitleBar(&form);
+    QTRY_VERIFY(!form.isVisible());
 }
 
 void RecvformTest::receivesFromTheSimulatorAndSavesWithTheNote() {
@@ -200,11 +201,15 @@ void RecvformTest::receivesFromTheSimulatorAndSavesWithTheNote() {
         db::ArresterTable(*db).insert(r);
     }
     TFormRecv form(h.context, nullptr);
-    form.show();
+    QVERIFY(user::showActive(&form));
     int highest = 0;
     connect(form.ProgressBar1, &QProgressBar::valueChanged, [&](int v) { highest = std::max(highest, v); });
 
-    QTest::mouseClick(form.btnRequest, Qt::LeftButton);
+    user::Questions questions;
+    questions.answer(QStringLiteral("OK"));
+    user::click(form.btnRequest);
+    QTRY_VERIFY_WITH_TIMEOUT(form.btnRequest->isEnabled() && !QApplication::activeModalWidget(), 20000);
+    QCOMPARE(questions.texts(), QStringList{QStringLiteral("Sensor ID not in database")});
     QAbstractItemModel* model = form.StringGrid1->model();
     QCOMPARE(model->rowCount(), 4);
     QVERIFY(highest >= 40);
@@ -216,10 +221,14 @@ void RecvformTest::receivesFromTheSimulatorAndSavesWithTheNote() {
     QCOMPARE(model->index(1, 3).data().toString(), QStringLiteral("OK"));
     QCOMPARE(model->index(1, 5).data().toString(), QStringLiteral("2"));
 
-    h.prompter.clear();
-    form.StringGrid1->selectRow(1);
-    QTest::keyClicks(form.txtNote, QStringLiteral("window note"));
-    QTest::mouseClick(form.btnSave, Qt::LeftButton);
+    QTableView* grid = form.StringGrid1;
+    user::click(grid->viewport(), grid->visualRect(model->index(1, 0)).center());
+    user::click(form.txtNote);
+    user::type(QStringLiteral("window note"));
+    questions.answer(QStringLiteral("Yes"));
+    user::click(form.btnSave);
+    QTRY_COMPARE(questions.texts().last(), QStringLiteral("Do you want to save the measured arrester?"));
+    user::screenshot(&form, QStringLiteral("receive-saved"));
     QCOMPARE(model->rowCount(), 3);
     QCOMPARE(model->index(1, 4).data().toString(), QStringLiteral("10500003"));
     QCOMPARE(model->index(1, 5).data().toString(), QStringLiteral("3"));
@@ -232,7 +241,9 @@ void RecvformTest::receivesFromTheSimulatorAndSavesWithTheNote() {
         QCOMPARE(q.text(0), QStringLiteral("window note"));
     }
 
-    form.close();
+    QCOMPARE(questions.unexpected(), QStringList{});
+    user::click(form.btnClose);
+    QTRY_VERIFY(!form.isVisible());
     QCOMPARE(db->count(db::Table::Surge2Temp), 0);
     QCOMPARE(db->count(db::Table::LCDataTemp), 0);
 }
@@ -241,7 +252,6 @@ void RecvformTest::receivesFromTheSimulatorAndSavesWithTheNote() {
 // dialogue runs (the window must stay: closing would discard the grid), then "Close".
 void RecvformTest::walkRequestWithCloseAskedMeanwhile() {
     Harness h;
-    h.context.makePrompter = [&h](QWidget* parent) { return std::make_unique<MessageBoxPrompter>(parent, h.context.openHelp); };
     auto stream = std::make_unique<MemoryStream>();
     bool askedToClose = false;
     stream->setResponder([&](std::span<const std::uint8_t>) {
