@@ -1,5 +1,7 @@
 #include "DataWindowShots.h"
 
+#include "Shots.h"
+
 #include "analysis/LeakageSession.h"
 #include "analysis/ui/ArresterPanel.h"
 #include "analysis/ui/Fleetform.h"
@@ -19,35 +21,10 @@
 #include <QTimer>
 
 using namespace varnek;
+using namespace varnek::shots;
 using namespace varnek::analysis;
 
 namespace {
-
-void settle() {
-    for (int i = 0; i < 3; ++i) QApplication::processEvents();
-}
-
-bool save(QWidget& window, const QString& dir, const QString& name) {
-    window.show();
-    settle();
-    const QString path = QDir(dir).filePath(name + QStringLiteral(".png"));
-    const bool ok = window.grab().save(path);
-    QTextStream(ok ? stdout : stderr) << (ok ? "wrote " : "cannot write ") << path << '\n';
-    return ok;
-}
-
-// Picks a list entry as the user does with the mouse.
-bool choose(QComboBox* combo, const QString& text) {
-    const int index = combo->findText(text);
-    if (index < 0) {
-        QTextStream(stderr) << "no entry " << text << " to choose\n";
-        return false;
-    }
-    combo->setCurrentIndex(index);
-    emit combo->activated(index);
-    settle();
-    return true;
-}
 
 bool pick(ArresterPanel* panel, const QString& station, const QString& pos, const QString& phase) {
     return choose(panel->ComboBox1, station) && choose(panel->ComboBox2, pos) && choose(panel->ComboBox3, phase);

@@ -1,5 +1,7 @@
 #include "WorkWindowShots.h"
 
+#include "Shots.h"
+
 #include "admin/Arresterform.h"
 #include "app/AppContext.h"
 #include "app/ProgramSettings.h"
@@ -20,35 +22,15 @@
 #include <QThread>
 
 using namespace varnek;
+using namespace varnek::shots;
 
 namespace {
-
-void settle() {
-    for (int i = 0; i < 3; ++i) QApplication::processEvents();
-}
-
-bool save(QWidget& window, const QString& dir, const QString& name) {
-    window.show();
-    settle();
-    const QString path = QDir(dir).filePath(name + QStringLiteral(".png"));
-    const bool ok = window.grab().save(path);
-    QTextStream(ok ? stdout : stderr) << (ok ? "wrote " : "cannot write ") << path << '\n';
-    return ok;
-}
 
 // Enters a list and picks an entry in it, as the user does with the keyboard.
 bool enterAndChoose(QComboBox* combo, const QString& text) {
     combo->setFocus(Qt::TabFocusReason);
     settle();
-    const int index = combo->findText(text);
-    if (index < 0) {
-        QTextStream(stderr) << "no entry " << text << " to choose\n";
-        return false;
-    }
-    combo->setCurrentIndex(index);
-    emit combo->activated(index);
-    settle();
-    return true;
+    return choose(combo, text);
 }
 
 // The simulator on a pseudo-terminal for as long as the object lives; it prints its device first.
