@@ -35,10 +35,10 @@ CommandLine commandLine() {
     CommandLine c(QStringLiteral("varnek-screenshot"),
                   QStringLiteral("Renders the windows of VARNEK II into OUTDIR/*.png; with a data directory (such as "
                                  "the demo's) also the windows that show the measurements of one arrester."));
-    c.synopsis(QStringLiteral("OUTDIR [--data-dir DIR --arrester STATION/POS/PHASE [--simulator PROGRAM]]"));
+    c.synopsis(QStringLiteral("OUTDIR [--data-dir DIR --arrester S/P/P] [OPTIONS]"));
     c.entry(QStringLiteral("Options"), QStringLiteral("--data-dir DIR"), QStringLiteral("directory holding lcmdata/ and manufacturerdb/"));
-    c.entry(QStringLiteral("Options"), QStringLiteral("--arrester STATION/POS/PHASE"),
-            QStringLiteral("the arrester whose measurements the data windows show"));
+    c.entry(QStringLiteral("Options"), QStringLiteral("--arrester S/P/P"),
+            QStringLiteral("the arrester (STATION/POS/PHASE) whose measurements the data windows show"));
     c.entry(QStringLiteral("Options"), QStringLiteral("--simulator PROGRAM"),
             QStringLiteral("the transceiver simulator, run with the data directory's sim-state.json for the "
                            "receive window"));
