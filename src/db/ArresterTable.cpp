@@ -33,12 +33,10 @@ void checkSerial(std::int64_t id) {
     if (!isSerialNumber(id)) throw DbError(serialNumberRuleText());
 }
 
-}  // namespace
-
 // By position: every caller passes a row of kSelect, which names the fields in their stored order;
-// looking each one up by name cost more than the rest of reading a row.
-ArresterRecord ArresterTable::fromRow(const Statement& row) {
-    ArresterRecord r;
+// looking each one up by name cost more than the rest of reading a row. Every field but UPDATED,
+// whose conversion the listing leaves out.
+void readFieldsButUpdated(const Statement& row, ArresterRecord& r) {
     r.id = row.integer(0);
     r.station = row.text(1);
     r.pos = row.text(2);
@@ -51,8 +49,15 @@ ArresterRecord ArresterTable::fromRow(const Statement& row) {
     r.ratVoltage = row.real(9);
     if (!row.isNull(10)) r.opVoltage = row.real(10);
     r.aId = row.text(11);
-    r.updated = row.dateTime(12);
     r.modemNo = row.text(13);
+}
+
+}  // namespace
+
+ArresterRecord ArresterTable::fromRow(const Statement& row) {
+    ArresterRecord r;
+    readFieldsButUpdated(row, r);
+    r.updated = row.dateTime(12);
     return r;
 }
 
@@ -86,21 +91,8 @@ std::vector<ListedArrester> ArresterTable::listing() const {
     std::vector<ListedArrester> out;
     while (s.step()) {
         ListedArrester listed;
-        ArresterRecord& r = listed.record;
-        r.id = s.integer(0);
-        r.station = s.text(1);
-        r.pos = s.text(2);
-        r.phase = s.text(3);
-        r.staPosPha = s.text(4);
-        r.type = s.text(5);
-        r.mode = static_cast<int>(s.integer(6));
-        r.frequency = static_cast<int>(s.integer(7));
-        r.sysVoltage = s.real(8);
-        r.ratVoltage = s.real(9);
-        if (!s.isNull(10)) r.opVoltage = s.real(10);
-        r.aId = s.text(11);
+        readFieldsButUpdated(s, listed.record);
         listed.updatedText = s.text(12);
-        r.modemNo = s.text(13);
         out.push_back(std::move(listed));
     }
     return out;

@@ -139,6 +139,21 @@ inline bool pressIn(QWidget* dialog, Qt::Key key) {
     return user::key(key);
 }
 
+// Report → Preview from the window's menu bar: the preview is looked at (`shot`) and closed with
+// Esc; its title, or nothing when no preview came.
+inline QString previewTitleFromReportMenu(QWidget* window, user::Questions& questions, const QString& shot) {
+    QString title;
+    questions.onDialog([&title, shot](QWidget* d) {
+        waitUntilShown(d);
+        title = d->windowTitle();
+        user::screenshot(d, shot);
+        pressIn(d, Qt::Key_Escape);
+    });
+    if (user::menu(window, {"Report", "Preview"})) (void)QTest::qWaitFor([&title] { return !title.isEmpty(); }, 5000);
+    questions.onDialog({});
+    return title;
+}
+
 // Whether a picture's red curve starts in the upper half of the height it spans: a channel with
 // sample 0 at its peak is drawn that way up.
 inline bool curveStartsHigh(const QImage& picture) {

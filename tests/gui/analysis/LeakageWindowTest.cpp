@@ -166,15 +166,7 @@ private slots:
         QVERIFY(user::click(w->btnView));
         QTRY_COMPARE(converted, QStringLiteral("10.0"));  // StdCond of reading 5
 
-        QString previewTitle;
-        questions.onDialog([&previewTitle](QWidget* d) {
-            waitUntilShown(d);
-            previewTitle = d->windowTitle();
-            user::screenshot(d, QStringLiteral("leakage-preview"));
-            pressIn(d, Qt::Key_Escape);
-        });
-        QVERIFY(user::menu(w.get(), {"Report", "Preview"}));
-        QTRY_COMPARE(previewTitle, QStringLiteral("Report of resistive leakage current data"));
+        QCOMPARE(previewTitleFromReportMenu(w.get(), questions, QStringLiteral("leakage-preview")), QStringLiteral("Report of resistive leakage current data"));
         QCOMPARE(questions.unexpected(), QStringList{});
 
         waitUntilShown(w.get());  // back in the window once the preview has gone

@@ -88,15 +88,7 @@ private slots:
         user::screenshot(w.get(), QStringLiteral("surge"));
 
         user::Questions questions;
-        QString previewTitle;
-        questions.onDialog([&previewTitle](QWidget* d) {
-            waitUntilShown(d);
-            previewTitle = d->windowTitle();
-            user::screenshot(d, QStringLiteral("surge-preview"));
-            pressIn(d, Qt::Key_Escape);
-        });
-        QVERIFY(user::menu(w.get(), {"Report", "Preview"}));
-        QTRY_COMPARE(previewTitle, QStringLiteral("Report of surge counter data"));
+        QCOMPARE(previewTitleFromReportMenu(w.get(), questions, QStringLiteral("surge-preview")), QStringLiteral("Report of surge counter data"));
         QCOMPARE(questions.unexpected(), QStringList{});
 
         waitUntilShown(w.get());  // back in the window once the preview has gone
