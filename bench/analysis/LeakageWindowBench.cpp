@@ -5,6 +5,7 @@
 #include "analysis/ui/ArresterPanel.h"
 #include "analysis/ui/Lcmform.h"
 #include "analysis/ui/LeakagePlot.h"
+#include "../UnansweredPrompter.h"
 #include "app/AppContext.h"
 #include "app/ProgramSettings.h"
 #include "db/ArresterTable.h"
@@ -47,6 +48,7 @@ struct Data {
             std::make_unique<QSettings>(dir.filePath(QStringLiteral("user.ini")), QSettings::IniFormat), QString());
         settings->setValue(ProgramSettings::kManufacturerPassword, QStringLiteral("pw"));
         context.settings = settings.get();
+        context.makePrompter = bench::UnansweredPrompter::make;
 
         auto db = db::Database::open(context.paths.lcmdataDir);
         db::ArresterRecord a;

@@ -10,6 +10,7 @@
 #include "analysis/ui/ArresterPanel.h"
 #include "analysis/ui/Lcmform.h"
 #include "analysis/ui/LeakagePlot.h"
+#include "../UnansweredPrompter.h"
 #include "app/AppContext.h"
 #include "app/ProgramSettings.h"
 #include "db/ArresterTable.h"
@@ -57,6 +58,7 @@ struct Utility {
         context.paths = DataPaths::forDataDir(dataDir(), QCoreApplication::applicationDirPath());
         settings = ProgramSettings::forUser(context.paths.defaultSettingsFile);
         context.settings = settings.get();
+        context.makePrompter = bench::UnansweredPrompter::make;
         auto db = db::Database::open(context.paths.lcmdataDir);
         sensors = db::ArresterTable(*db).all();
     }

@@ -65,6 +65,21 @@ TEST(Cli, PlainNumbersAreTheShortGeneralForm) {
     EXPECT_EQ(cli::plainNumber(1e16), QStringLiteral("1e+16"));
 }
 
+// Columns as wide as their widest cell, two spaces apart, each line without its outer white
+// space: empty cells at either end, a cell wider than its header, text beyond Latin-1.
+TEST(Cli, AlignedTablesPadEachColumnToItsWidestCell) {
+    cli::TextTable table{{"ID", "STATION", "NOTE"}, {}};
+    table.rows = {{"1", "AB", ""}, {"22", QStringLiteral("Ölbach-Süd"), "x"}, {"", "C", "long note"}};
+    QString text;
+    QTextStream out(&text);
+    table.writeAligned(out);
+    out.flush();
+    EXPECT_EQ(text, QStringLiteral("ID  STATION     NOTE\n"
+                                   "1   AB\n"
+                                   "22  Ölbach-Süd  x\n"
+                                   "C           long note\n"));
+}
+
 TEST(Cli, HelpAndVersionAreAnsweredOnStandardOutput) {
     QTemporaryDir data;
     for (const char* asked : {"--help", "-h", "help"}) {
