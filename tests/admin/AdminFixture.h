@@ -2,7 +2,7 @@
 
 #include "admin/AdminTexts.h"
 #include "admin/SensorRecordRules.h"
-#include "app/Prompter.h"
+#include "base/Prompter.h"
 #include "db/ArresterTable.h"
 #include "db/Database.h"
 

@@ -2,7 +2,7 @@
 
 #include "admin/ArresterEditing.h"
 #include "admin/ArresterTypes.h"
-#include "app/ProgramSettings.h"
+#include "base/ProgramSettings.h"
 #include "db/ManufacturerWriter.h"
 
 #include <map>

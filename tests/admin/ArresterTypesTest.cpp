@@ -1,5 +1,5 @@
 #include "admin/ArresterTypes.h"
-#include "app/ProgramSettings.h"
+#include "base/ProgramSettings.h"
 #include "db/DbError.h"
 #include "db/ManufacturerWriter.h"
 

@@ -2,7 +2,7 @@
 
 #include "analysis/FleetColumns.h"
 #include "analysis/FleetEvaluation.h"
-#include "app/ProgramSettings.h"
+#include "base/ProgramSettings.h"
 #include "db/StaPosPha.h"
 
 #include <QSettings>

@@ -2,7 +2,7 @@
 // opens, so the user's first phase choice does not wait for the derivation.
 #include "analysis/LeakageSession.h"
 
-#include "app/ProgramSettings.h"
+#include "base/ProgramSettings.h"
 #include "db/ManufacturerKeyCache.h"
 #include "db/ManufacturerWriter.h"
 

@@ -10,7 +10,7 @@
 #include "analysis/FleetEvaluation.h"
 #include "analysis/LeakageHistory.h"
 #include "analysis/SurgeHistory.h"
-#include "app/ProgramSettings.h"
+#include "base/ProgramSettings.h"
 #include "db/ArresterTable.h"
 #include "db/Database.h"
 #include "db/ManufacturerData.h"

@@ -46,7 +46,7 @@ const Topic kTopics[] = {
 
 QCoreApplication& app() {
     static int argc = 1;
-    static char name[] = "docs_help_collection_test";
+    static char name[] = "test_docs_help_collection";
     static char* argv[] = {name, nullptr};
     static QCoreApplication instance(argc, argv);
     return instance;

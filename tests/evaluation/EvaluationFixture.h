@@ -3,7 +3,7 @@
 // Shared pieces of the evaluation and saving tests: a database in a temporary directory, fixed
 // manufacturer rows, a fixed clock and record data built from synthetic waveforms.
 
-#include "app/Prompter.h"
+#include "base/Prompter.h"
 #include "db/ArresterTable.h"
 #include "db/Database.h"
 #include "db/ManufacturerLayout.h"

@@ -8,7 +8,7 @@
 
 #include "admin/PendingSensor.h"
 #include "admin/SensorRecordRules.h"
-#include "app/Prompter.h"
+#include "base/Prompter.h"
 #include "db/ArresterTable.h"
 #include "db/Database.h"
 #include "db/DbError.h"
@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
         admin::PendingSensor pending;
         pending.show(*sensor);
         ScriptedPrompter yes({}, Prompter::Button::Yes);
-        const auto outcome = admin::SensorRecordRules(*db, admin::systemClock()).remove(pending, yes);
+        const auto outcome = admin::SensorRecordRules(*db, systemClock()).remove(pending, yes);
         return outcome == admin::DeleteOutcome::Deleted ? 0 : 1;
     } catch (const db::DbError& e) {
         std::fprintf(stderr, "varnek-kill-driver: %s\n", qPrintable(e.text()));

@@ -12,12 +12,12 @@
 
 #include "KillFixture.h"
 
-#include "../receive/ReceiveTestSupport.h"
-#include "../receive/SimProcess.h"
+#include "../transceiver/receive/ReceiveTestSupport.h"
+#include "../transceiver/receive/SimProcess.h"
 
 #include "admin/ArchiveEntries.h"
 #include "admin/ExportOperation.h"
-#include "app/Prompter.h"
+#include "base/Prompter.h"
 #include "db/ArresterTable.h"
 #include "db/Database.h"
 

@@ -3,12 +3,12 @@
 
 #include "KillFixture.h"
 
-#include "../receive/ReceiveTestSupport.h"
+#include "../transceiver/receive/ReceiveTestSupport.h"
 
 #include "admin/ExportOperation.h"
 #include "admin/ImportOperation.h"
 #include "admin/MergeOperation.h"
-#include "app/Prompter.h"
+#include "base/Prompter.h"
 #include "db/ArresterTable.h"
 #include "db/Database.h"
 
@@ -60,7 +60,7 @@ TEST_F(Messages, ExportRightAfterACrashExportsTheDatabaseAsItWas) {
 
     ScriptedPrompter yes({}, Prompter::Button::Ok);
     const QString other = path(QStringLiteral("other"));
-    ASSERT_TRUE(admin::ImportOperation(other, admin::systemClock()).run(path(QStringLiteral("out.zip")), yes).done());
+    ASSERT_TRUE(admin::ImportOperation(other, systemClock()).run(path(QStringLiteral("out.zip")), yes).done());
     const auto imported = db::Database::open(other);
     EXPECT_EQ(imported->count(db::Table::Arrester), 1);
 }
@@ -75,7 +75,7 @@ TEST_F(Messages, ASecondImportInTheSameSecondSaysWhyItStops) {
     ScriptedPrompter ok({}, Prompter::Button::Ok);
     ASSERT_TRUE(admin::ExportOperation(path(QStringLiteral("remote"))).run(path(QStringLiteral("a.zip")), ok).done());
     const QDateTime second(QDate(2024, 1, 31), QTime(14, 25, 1));
-    const admin::Clock sameSecond = [second] { return second; };
+    const Clock sameSecond = [second] { return second; };
     ScriptedPrompter yes({}, Prompter::Button::Ok);
     ASSERT_TRUE(admin::ImportOperation(lcmdata(), sameSecond).run(path(QStringLiteral("a.zip")), yes).done());
 
@@ -131,7 +131,7 @@ TEST_F(Messages, ADiskFullWhileUnpackingBlamesTheDisk) {
         QString heading;
     };
     const Case cases[] = {
-        {"import", [&](Prompter& p) { return admin::ImportOperation(local, admin::systemClock()).run(path(QStringLiteral("big.zip")), p); },
+        {"import", [&](Prompter& p) { return admin::ImportOperation(local, systemClock()).run(path(QStringLiteral("big.zip")), p); },
          QStringLiteral("Import: Filemanagement error, unable to import\nThe disk of %1 is full").arg(local)},
         {"merge", [&](Prompter& p) { return admin::MergeOperation(local).run(path(QStringLiteral("big.zip")), p); },
          QStringLiteral("Merge: Filemanagement error, unable to merge\nThe disk of %1 is full").arg(local)},

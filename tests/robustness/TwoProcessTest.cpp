@@ -5,13 +5,13 @@
 
 #include "KillFixture.h"
 
-#include "../receive/ReceiveTestSupport.h"
-#include "../receive/SimProcess.h"
+#include "../transceiver/receive/ReceiveTestSupport.h"
+#include "../transceiver/receive/SimProcess.h"
 
 #include "admin/ArchiveEntries.h"
 #include "admin/ExportOperation.h"
 #include "admin/ImportOperation.h"
-#include "app/Prompter.h"
+#include "base/Prompter.h"
 #include "db/ArresterTable.h"
 #include "db/Database.h"
 #include "db/DatabaseLock.h"
@@ -81,7 +81,7 @@ TEST_F(TwoProcesses, OpeningDuringAnImportWaitsForItAndSeesTheImportedDatabase) 
     ScriptedPrompter yes({}, Prompter::Button::Ok);
     ASSERT_TRUE(admin::ExportOperation(path(QStringLiteral("remote"))).run(archive, yes).done());
 
-    admin::ImportOperation import(lcmdata(), admin::systemClock());
+    admin::ImportOperation import(lcmdata(), systemClock());
     QProcess opener;
     bool started = false;
     bool openerDoneDuringMoves = false;

@@ -1,6 +1,6 @@
 #include "PtyPair.h"
 
-#include "app/ProgramSettings.h"
+#include "base/ProgramSettings.h"
 #include "transceiver/SerialPortStream.h"
 #include "transceiver/UsbFtdi.h"
 
@@ -20,7 +20,7 @@ class SerialPortStreamTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         static int argc = 1;
-        static char name[] = "transceiver_serial_test";
+        static char name[] = "test_transceiver_serial";
         static char* argv[] = {name, nullptr};
         if (QCoreApplication::instance() == nullptr) static QCoreApplication app(argc, argv);
     }

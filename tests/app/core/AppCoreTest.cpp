@@ -1,10 +1,10 @@
-#include "app/AppVersion.h"
+#include "base/AppVersion.h"
 #include "app/CommandLine.h"
-#include "app/DataPaths.h"
+#include "base/DataPaths.h"
 #include "app/ProgramCommandLine.h"
-#include "app/UserPaths.h"
-#include "app/ProgramSettings.h"
-#include "app/Prompter.h"
+#include "base/UserPaths.h"
+#include "base/ProgramSettings.h"
+#include "base/Prompter.h"
 
 #include <QDir>
 #include <QFile>

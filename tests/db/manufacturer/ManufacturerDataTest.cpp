@@ -1,6 +1,6 @@
 #include "ManufacturerFixtures.h"
 
-#include "app/ProgramSettings.h"
+#include "base/ProgramSettings.h"
 #include "db/ManufacturerData.h"
 #include "db/ManufacturerError.h"
 #include "db/ManufacturerKeyCache.h"

@@ -1,7 +1,7 @@
 #include "ManufacturerFixtures.h"
 
-#include "app/DataPaths.h"
-#include "app/ProgramSettings.h"
+#include "base/DataPaths.h"
+#include "base/ProgramSettings.h"
 #include "db/ManufacturerData.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "AdminHarness.h"
 
-#include "app/ContextHelp.h"
+#include "widgets/ContextHelp.h"
 
 #include <QAction>
 #include <QDir>

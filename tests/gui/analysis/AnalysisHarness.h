@@ -2,9 +2,9 @@
 
 #include "UserInput.h"
 
-#include "app/AppContext.h"
-#include "app/MessageBoxPrompter.h"
-#include "app/ProgramSettings.h"
+#include "widgets/AppContext.h"
+#include "widgets/MessageBoxPrompter.h"
+#include "base/ProgramSettings.h"
 #include "db/ArresterTable.h"
 #include "db/Database.h"
 #include "db/ManufacturerWriter.h"

@@ -7,9 +7,9 @@
 #include "analysis/ui/ArresterPanel.h"
 #include "analysis/ui/Fleetform.h"
 #include "analysis/ui/Lcmform.h"
-#include "app/AppContext.h"
-#include "app/MessageBoxPrompter.h"
-#include "app/ProgramSettings.h"
+#include "widgets/AppContext.h"
+#include "widgets/MessageBoxPrompter.h"
+#include "base/ProgramSettings.h"
 #include "reports/CsvText.h"
 #include "reports/PdfText.h"
 

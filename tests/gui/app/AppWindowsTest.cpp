@@ -1,11 +1,11 @@
 // The start menu, the data-transfer menu, the help window and the about box, used by hand: clicks
 // on what the window shows, Tab and F1, and the real message boxes.
-#include "app/AppContext.h"
-#include "app/ContextHelp.h"
+#include "widgets/AppContext.h"
+#include "widgets/ContextHelp.h"
 #include "app/DesktopDocument.h"
-#include "app/Formabout.h"
+#include "widgets/Formabout.h"
 #include "app/Helpform.h"
-#include "app/MessageBoxPrompter.h"
+#include "widgets/MessageBoxPrompter.h"
 #include "app/Startform.h"
 #include "app/Transferform.h"
 

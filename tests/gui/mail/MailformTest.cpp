@@ -3,8 +3,8 @@
 
 #include "UserInput.h"
 
-#include "app/AppContext.h"
-#include "app/ContextHelp.h"
+#include "widgets/AppContext.h"
+#include "widgets/ContextHelp.h"
 
 #include "MailFixture.h"
 #include "SmtpSink.h"

@@ -3,11 +3,11 @@
 // user moves between topics.
 #include "UserInput.h"
 
-#include "app/AppContext.h"
+#include "widgets/AppContext.h"
 #include "app/HelpBrowser.h"
 #include "app/HelpViewer.h"
-#include "app/MessageBoxPrompter.h"
-#include "app/ProgramSettings.h"
+#include "widgets/MessageBoxPrompter.h"
+#include "base/ProgramSettings.h"
 #include "app/Startform.h"
 #include "app/Transferform.h"
 #include "app/WindowRegistry.h"

@@ -1,14 +1,14 @@
 // The setup window used by hand: lists chosen through their popups, buttons clicked where the
 // window shows them, the list selected with the mouse and keys, the real message boxes answered
 // with their buttons. What is checked is what the window shows and what reaches the transceiver.
-#include "../../setup/FakeTransceiver.h"
-#include "../../setup/SetupFixture.h"
-#include "../../setup/SimProcess.h"
+#include "../../transceiver/setup/FakeTransceiver.h"
+#include "../../transceiver/setup/SetupFixture.h"
+#include "../../transceiver/setup/SimProcess.h"
 
 #include "UserInput.h"
 
-#include "app/AppContext.h"
-#include "app/MessageBoxPrompter.h"
+#include "widgets/AppContext.h"
+#include "widgets/MessageBoxPrompter.h"
 #include "transceiver/MemoryStream.h"
 #include "transceiver/SerialPortStream.h"
 #include "transceiver/SetupTexts.h"

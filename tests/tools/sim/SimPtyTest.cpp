@@ -123,7 +123,7 @@ class SimPty : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         static int argc = 1;
-        static char name[] = "sim_pty_test";
+        static char name[] = "test_sim_pty";
         static char* argv[] = {name, nullptr};
         if (QCoreApplication::instance() == nullptr) static QCoreApplication app(argc, argv);
     }

@@ -1,6 +1,6 @@
 #include "SetupFixture.h"
 
-#include "app/Prompter.h"
+#include "base/Prompter.h"
 #include "transceiver/SetupReportFields.h"
 #include "transceiver/SetupSession.h"
 #include "transceiver/SetupTexts.h"

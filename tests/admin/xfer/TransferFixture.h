@@ -3,7 +3,7 @@
 #include "admin/ArchiveEntries.h"
 #include "admin/ArchiveReader.h"
 #include "admin/ArchiveWriter.h"
-#include "app/Prompter.h"
+#include "base/Prompter.h"
 #include "db/ArresterTable.h"
 #include "db/Database.h"
 

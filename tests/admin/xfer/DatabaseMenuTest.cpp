@@ -1,7 +1,7 @@
 #include "admin/ArchiveTexts.h"
 #include "admin/DatabaseMenu.h"
 #include "admin/ExportOperation.h"
-#include "app/AppContext.h"
+#include "widgets/AppContext.h"
 #include "db/Database.h"
 
 #include <QFile>

@@ -3,7 +3,7 @@
 #include "ReceiveTestSupport.h"
 #include "SimProcess.h"
 
-#include "app/Prompter.h"
+#include "base/Prompter.h"
 #include "db/ManufacturerData.h"
 #include "transceiver/ReceiveSession.h"
 #include "transceiver/SerialPortStream.h"
@@ -25,7 +25,7 @@ class ApplicationEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
         static int argc = 1;
-        static char name[] = "receive_sim_test";
+        static char name[] = "test_receive_sim";
         static char* argv[] = {name, nullptr};
         if (!QCoreApplication::instance()) app_ = std::make_unique<QCoreApplication>(argc, argv);
     }

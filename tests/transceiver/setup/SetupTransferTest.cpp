@@ -1,6 +1,6 @@
 #include "FakeTransceiver.h"
 
-#include "app/Prompter.h"
+#include "base/Prompter.h"
 #include "transceiver/SetupEntry.h"
 #include "transceiver/SetupTexts.h"
 #include "transceiver/SetupTransfer.h"

@@ -2,7 +2,7 @@
 
 #include "ReceiveTestSupport.h"
 
-#include "app/Prompter.h"
+#include "base/Prompter.h"
 #include "db/DbError.h"
 #include "transceiver/ReceiveDialogue.h"
 #include "transceiver/ReceiveGridModel.h"

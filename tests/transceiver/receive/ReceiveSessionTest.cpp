@@ -1,6 +1,6 @@
 #include "ReceiveTestSupport.h"
 
-#include "app/Prompter.h"
+#include "base/Prompter.h"
 #include "db/DbError.h"
 #include "db/Statement.h"
 #include "transceiver/ReceiveSession.h"

@@ -5,7 +5,7 @@
 #include "SimProcess.h"
 
 #include "Cli.h"
-#include "app/Prompter.h"
+#include "base/Prompter.h"
 #include "transceiver/SerialPortStream.h"
 #include "transceiver/SetupSession.h"
 #include "transceiver/SetupTexts.h"
