@@ -2,6 +2,7 @@
 # varnek_core_library() records each core target so the check below can refuse a core target that
 # links a widget library, directly or through another target.
 set_property(GLOBAL PROPERTY VARNEK_CORE_TARGETS "")
+set_property(GLOBAL PROPERTY VARNEK_UI_TARGETS "")
 
 function(varnek_core_library name)
   add_library(${name} STATIC ${ARGN})
@@ -11,6 +12,7 @@ endfunction()
 
 function(varnek_ui_library name)
   add_library(${name} STATIC ${ARGN})
+  set_property(GLOBAL APPEND PROPERTY VARNEK_UI_TARGETS ${name})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
 endfunction()
 

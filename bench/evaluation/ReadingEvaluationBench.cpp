@@ -1,6 +1,6 @@
 // Cost of evaluating one received reading into its temporary table, database write included:
 // the receive dialogue does this between two frames, each of which it waits at most 4 s for.
-#include "app/Prompter.h"
+#include "base/Prompter.h"
 #include "db/ArresterTable.h"
 #include "db/Database.h"
 #include "db/ManufacturerLayout.h"

@@ -19,7 +19,7 @@
 #include "analysis/ArresterLists.h"
 #include "analysis/FleetEvaluation.h"
 #include "analysis/LeakageHistory.h"
-#include "app/Prompter.h"
+#include "base/Prompter.h"
 #include "db/ArresterTable.h"
 #include "db/Database.h"
 
@@ -353,7 +353,7 @@ void BM_Import(benchmark::State& state) {
         state.ResumeTiming();
         ProgressLog log;
         ScriptedPrompter prompter({Prompter::Button::Ok});
-        if (!admin::ImportOperation(work.path(), admin::systemClock()).run(exportedArchive(), prompter, log.callback()).done())
+        if (!admin::ImportOperation(work.path(), systemClock()).run(exportedArchive(), prompter, log.callback()).done())
             state.SkipWithError("import failed");
         log.count(state);
         state.PauseTiming();

@@ -8,7 +8,7 @@
 #include "admin/ExportOperation.h"
 #include "db/MergeInserts.h"
 #include "admin/MergeOperation.h"
-#include "app/Prompter.h"
+#include "base/Prompter.h"
 #include "db/Database.h"
 
 #include <QDir>

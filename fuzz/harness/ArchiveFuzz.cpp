@@ -29,7 +29,7 @@
 #include "admin/ArchiveWriter.h"
 #include "admin/ImportOperation.h"
 #include "admin/MergeOperation.h"
-#include "app/Prompter.h"
+#include "base/Prompter.h"
 #include "db/Database.h"
 #include "db/DbError.h"
 #include "db/FieldRules.h"

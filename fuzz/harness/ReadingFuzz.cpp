@@ -18,7 +18,7 @@
 #include "FuzzInput.h"
 #include "FuzzTargets.h"
 #include "FuzzWorkspace.h"
-#include "app/Prompter.h"
+#include "base/Prompter.h"
 #include "db/ArresterTable.h"
 #include "db/DbError.h"
 #include "db/ManufacturerLayout.h"

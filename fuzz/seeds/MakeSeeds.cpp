@@ -6,7 +6,7 @@
 #include "FuzzTargets.h"
 #include "admin/ArchiveEntries.h"
 #include "admin/ExportOperation.h"
-#include "app/Prompter.h"
+#include "base/Prompter.h"
 #include "db/Database.h"
 #include "transceiver/Crc.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "admin/PendingSensor.h"
-#include "app/Prompter.h"
+#include "base/Prompter.h"
 
 #include <QString>
 

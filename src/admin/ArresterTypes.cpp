@@ -1,6 +1,6 @@
 #include "admin/ArresterTypes.h"
 
-#include "app/ProgramSettings.h"
+#include "base/ProgramSettings.h"
 #include "db/DbError.h"
 #include "db/ManufacturerData.h"
 

@@ -5,8 +5,8 @@
 #include "admin/ArresterTypes.h"
 #include "admin/DatabaseMenu.h"
 #include "admin/SelectionLists.h"
-#include "app/AppContext.h"
-#include "app/ContextHelp.h"
+#include "widgets/AppContext.h"
+#include "widgets/ContextHelp.h"
 #include "db/Database.h"
 #include "db/DbError.h"
 

@@ -5,7 +5,7 @@
 #include "admin/ArresterTypes.h"
 #include "admin/InputRules.h"
 #include "admin/SelectionLists.h"
-#include "app/Prompter.h"
+#include "base/Prompter.h"
 #include "db/DbError.h"
 
 #include <QAbstractItemView>

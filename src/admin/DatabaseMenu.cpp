@@ -3,8 +3,8 @@
 #include "admin/ExportOperation.h"
 #include "admin/ImportOperation.h"
 #include "admin/MergeOperation.h"
-#include "app/AppContext.h"
-#include "app/MessageBoxPrompter.h"
+#include "widgets/AppContext.h"
+#include "widgets/MessageBoxPrompter.h"
 #include "db/DbError.h"
 
 #include <QCoreApplication>

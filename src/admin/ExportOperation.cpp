@@ -6,7 +6,7 @@
 #include "db/ArchiveTableFile.h"
 #include "admin/ArchiveTexts.h"
 #include "admin/ArchiveWriter.h"
-#include "app/Prompter.h"
+#include "base/Prompter.h"
 #include "db/Database.h"
 #include "db/DbError.h"
 

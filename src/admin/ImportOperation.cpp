@@ -5,7 +5,7 @@
 #include "admin/ArchiveTexts.h"
 #include "admin/ArchiveWorkFolders.h"
 #include "admin/ImportBackups.h"
-#include "app/Prompter.h"
+#include "base/Prompter.h"
 #include "db/DatabaseLock.h"
 #include "db/Database.h"
 #include "db/DbError.h"

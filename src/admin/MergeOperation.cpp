@@ -4,7 +4,7 @@
 #include "admin/ArchiveEntries.h"
 #include "admin/ArchiveTexts.h"
 #include "admin/ArchiveWorkFolders.h"
-#include "app/Prompter.h"
+#include "base/Prompter.h"
 #include "db/Database.h"
 #include "db/DatabaseLock.h"
 #include "db/DbError.h"

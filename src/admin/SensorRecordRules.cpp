@@ -43,10 +43,6 @@ Prompter::Options destroying(int helpTopic = 0) {
 
 }  // namespace
 
-Clock systemClock() {
-    return [] { return QDateTime::currentDateTime(); };
-}
-
 bool SensorRecordRules::ratioAccepted(double sysVoltage, double ratVoltage, int mode) {
     // Single-precision operands, a wider intermediate, and a single-precision result compared
     // with the exact bounds: 0.4 and 0.9 themselves pass.

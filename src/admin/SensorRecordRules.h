@@ -2,7 +2,8 @@
 
 #include "admin/PendingSensor.h"
 #include "admin/SensorInputs.h"
-#include "app/Prompter.h"
+#include "base/Clock.h"
+#include "base/Prompter.h"
 
 #include <QDateTime>
 
@@ -14,10 +15,6 @@ class Database;
 }
 
 namespace varnek::admin {
-
-// Local date and time, read when a record is stored.
-using Clock = std::function<QDateTime()>;
-Clock systemClock();
 
 // How Save ended; the window turns it into its next state and focus.
 enum class SaveOutcome {

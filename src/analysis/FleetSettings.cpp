@@ -1,6 +1,6 @@
 #include "analysis/FleetSettings.h"
 
-#include "app/ProgramSettings.h"
+#include "base/ProgramSettings.h"
 
 namespace varnek::analysis {
 

@@ -1,6 +1,6 @@
 #include "analysis/LeakageSession.h"
 
-#include "app/ProgramSettings.h"
+#include "base/ProgramSettings.h"
 #include "db/ArresterTable.h"
 #include "db/Database.h"
 #include "db/DbError.h"

@@ -1,6 +1,6 @@
 #include "app/CommandLine.h"
 
-#include "app/AppVersion.h"
+#include "base/AppVersion.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include "app/DemoSession.h"
 
-#include "app/UserPaths.h"
+#include "base/UserPaths.h"
 
 #include <QDeadlineTimer>
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "app/Startform.h"
 
-#include "app/AppContext.h"
-#include "app/ContextHelp.h"
+#include "widgets/AppContext.h"
+#include "widgets/ContextHelp.h"
 #include "app/Helpform.h"
 #include "app/PictureButton.h"
 #include "app/Transferform.h"

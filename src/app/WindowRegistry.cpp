@@ -1,8 +1,8 @@
 #include "app/WindowRegistry.h"
 
-#include "app/AppContext.h"
+#include "widgets/AppContext.h"
 #include "app/HelpViewer.h"
-#include "app/UserPaths.h"
+#include "base/UserPaths.h"
 
 #include "admin/Arresterform.h"
 #include "analysis/ui/Lcmform.h"

@@ -1,6 +1,6 @@
 #include "db/ManufacturerData.h"
 
-#include "app/ProgramSettings.h"
+#include "base/ProgramSettings.h"
 #include "db/ManufacturerCipher.h"
 #include "db/ManufacturerError.h"
 #include "db/Statement.h"

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "app/Prompter.h"
+#include "base/Clock.h"
+#include "base/Prompter.h"
 #include "db/Database.h"
 #include "evaluation/ManufacturerLookup.h"
 
@@ -9,9 +10,6 @@
 #include <functional>
 
 namespace varnek {
-
-// The PC's current local date and time; tests pass a fixed one.
-using Clock = std::function<QDateTime()>;
 
 // What the evaluation of a received reading works with: the measurement database (arrester
 // lookups and the temporary tables), the manufacturer data, the user (messages and questions)

@@ -1,7 +1,7 @@
 #include "mail/Mailform.h"
 
-#include "app/AppContext.h"
-#include "app/ContextHelp.h"
+#include "widgets/AppContext.h"
+#include "widgets/ContextHelp.h"
 #include "reports/PictureName.h"
 
 #include <QFileInfo>

@@ -24,7 +24,7 @@
 // K and F record data (see evaluation/ReadingRecord.h): D[0..8] the serial number as digits
 // ended by a 0 byte, D[9] the status; status 0 is evaluated, 1..8 are sensor conditions.
 
-#include "app/Prompter.h"
+#include "base/Prompter.h"
 #include "db/Database.h"
 #include "db/Readings.h"
 #include "transceiver/ReceiveGridModel.h"

@@ -2,7 +2,7 @@
 
 #include "transceiver/SerialPortStream.h"
 
-#include "app/ProgramSettings.h"
+#include "base/ProgramSettings.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

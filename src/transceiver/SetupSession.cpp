@@ -1,6 +1,6 @@
 #include "transceiver/SetupSession.h"
 
-#include "app/Prompter.h"
+#include "base/Prompter.h"
 #include "db/Database.h"
 #include "db/DbError.h"
 #include "transceiver/SetupTexts.h"

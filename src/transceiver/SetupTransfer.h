@@ -17,7 +17,7 @@
 // The entry position lives in SetupTransferState: an entry the transceiver did not acknowledge
 // is the first one sent by the next transfer.
 
-#include "app/Prompter.h"
+#include "base/Prompter.h"
 #include "transceiver/SetupProgress.h"
 #include "transceiver/SetupTransferState.h"
 

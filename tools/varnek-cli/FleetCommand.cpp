@@ -3,7 +3,7 @@
 
 #include "analysis/FleetColumns.h"
 #include "analysis/FleetEvaluation.h"
-#include "app/ProgramSettings.h"
+#include "base/ProgramSettings.h"
 #include "db/Database.h"
 
 namespace varnek::cli {

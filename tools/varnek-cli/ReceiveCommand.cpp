@@ -6,8 +6,8 @@
 
 #include "Cli.h"
 
-#include "app/ProgramSettings.h"
-#include "app/Prompter.h"
+#include "base/ProgramSettings.h"
+#include "base/Prompter.h"
 #include "db/Database.h"
 #include "evaluation/ReadingSaving.h"
 #include "transceiver/ReceiveSession.h"

@@ -4,8 +4,8 @@
 
 #include "Cli.h"
 
-#include "app/ProgramSettings.h"
-#include "app/Prompter.h"
+#include "base/ProgramSettings.h"
+#include "base/Prompter.h"
 #include "db/Database.h"
 #include "transceiver/SerialPortStream.h"
 #include "transceiver/SetupSession.h"

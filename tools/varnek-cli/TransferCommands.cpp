@@ -6,7 +6,7 @@
 #include "admin/ExportOperation.h"
 #include "admin/ImportOperation.h"
 #include "admin/MergeOperation.h"
-#include "app/Prompter.h"
+#include "base/Prompter.h"
 
 namespace varnek::cli {
 
@@ -48,7 +48,7 @@ int importCommand(CommandEnv& env) {
     if (!archiveArgument(env, "import", archive)) return kUsage;
     ScriptedPrompter prompter = sayingYes();
     const admin::ArchiveResult result =
-        admin::ImportOperation(env.paths.lcmdataDir, admin::systemClock()).run(archive, prompter);
+        admin::ImportOperation(env.paths.lcmdataDir, systemClock()).run(archive, prompter);
     if (!result.done()) return failed(env, "import", result);
     for (const QString& backup : result.files) env.out << "kept " << backup << '\n';
     return kOk;

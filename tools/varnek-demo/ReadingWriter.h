@@ -3,7 +3,7 @@
 #include "LeakageConversion.h"
 
 #include "SensorSpec.h"
-#include "app/Prompter.h"
+#include "base/Prompter.h"
 #include "db/Database.h"
 #include "evaluation/EvaluationContext.h"
 

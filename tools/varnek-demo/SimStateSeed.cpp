@@ -4,7 +4,7 @@
 
 #include "SetupEntry.h"
 #include "SetupListStore.h"
-#include "app/Prompter.h"
+#include "base/Prompter.h"
 #include "transceiver/SetupEntry.h"
 #include "transceiver/SetupSession.h"
 

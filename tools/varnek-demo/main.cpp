@@ -10,8 +10,8 @@
 #include "UtilityScale.h"
 
 #include "app/CommandLine.h"
-#include "app/DataPaths.h"
-#include "app/ProgramSettings.h"
+#include "base/DataPaths.h"
+#include "base/ProgramSettings.h"
 #include "db/DbError.h"
 
 #include <QCoreApplication>

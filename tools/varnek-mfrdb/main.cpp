@@ -11,8 +11,8 @@
 #include "CsvTable.h"
 
 #include "app/CommandLine.h"
-#include "app/DataPaths.h"
-#include "app/ProgramSettings.h"
+#include "base/DataPaths.h"
+#include "base/ProgramSettings.h"
 #include "db/DbError.h"
 #include "db/ManufacturerData.h"
 #include "db/ManufacturerWriter.h"

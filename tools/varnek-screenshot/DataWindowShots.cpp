@@ -8,7 +8,7 @@
 #include "analysis/ui/Lcmform.h"
 #include "analysis/ui/LeakagePlot.h"
 #include "analysis/ui/Surgeform.h"
-#include "app/AppContext.h"
+#include "widgets/AppContext.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>

@@ -3,8 +3,8 @@
 #include "Shots.h"
 
 #include "admin/Arresterform.h"
-#include "app/AppContext.h"
-#include "app/ProgramSettings.h"
+#include "widgets/AppContext.h"
+#include "base/ProgramSettings.h"
 #include "transceiver/ByteStream.h"
 #include "transceiver/SetupTransferState.h"
 #include "transceiver/ui/Recvform.h"

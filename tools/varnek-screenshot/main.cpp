@@ -5,10 +5,10 @@
 #include "DataWindowShots.h"
 #include "WorkWindowShots.h"
 
-#include "app/AppContext.h"
+#include "widgets/AppContext.h"
 #include "app/CommandLine.h"
-#include "app/ProgramSettings.h"
-#include "app/Formabout.h"
+#include "base/ProgramSettings.h"
+#include "widgets/Formabout.h"
 #include "app/Helpform.h"
 #include "app/Startform.h"
 #include "app/Transferform.h"

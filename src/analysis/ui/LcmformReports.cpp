@@ -4,9 +4,9 @@
 #include "analysis/ui/ArresterPanel.h"
 #include "analysis/ui/Fleetform.h"
 #include "analysis/ui/Lcmform.h"
-#include "app/AppContext.h"
-#include "app/Prompter.h"
-#include "app/UserPaths.h"
+#include "widgets/AppContext.h"
+#include "base/Prompter.h"
+#include "base/UserPaths.h"
 #include "evaluation/PPeriodException.h"
 #include "reports/ui/ReportCommands.h"
 

@@ -2,9 +2,9 @@
 
 #include "analysis/OscillogramData.h"
 #include "analysis/ui/WaveformChart.h"
-#include "app/AppContext.h"
-#include "app/ContextHelp.h"
-#include "app/UserPaths.h"
+#include "widgets/AppContext.h"
+#include "widgets/ContextHelp.h"
+#include "base/UserPaths.h"
 #include "db/DbError.h"
 #include "evaluation/PPeriodException.h"
 #include "reports/ReportFormat.h"

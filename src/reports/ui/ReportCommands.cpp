@@ -1,6 +1,6 @@
 #include "reports/ui/ReportCommands.h"
 
-#include "app/MessageBoxPrompter.h"
+#include "widgets/MessageBoxPrompter.h"
 #include "evaluation/DrawnWaveforms.h"
 #include "reports/PictureName.h"
 #include "reports/ReportFile.h"

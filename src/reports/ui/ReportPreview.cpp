@@ -1,6 +1,6 @@
 #include "reports/ui/ReportPreview.h"
 
-#include "app/MessageBoxPrompter.h"
+#include "widgets/MessageBoxPrompter.h"
 
 #include <QAction>
 #include <QFile>

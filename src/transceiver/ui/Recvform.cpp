@@ -1,8 +1,8 @@
 #include "transceiver/ui/Recvform.h"
 
-#include "app/AppContext.h"
-#include "app/ContextHelp.h"
-#include "app/MessageBoxPrompter.h"
+#include "widgets/AppContext.h"
+#include "widgets/ContextHelp.h"
+#include "widgets/MessageBoxPrompter.h"
 #include "db/Database.h"
 #include "db/DbError.h"
 #include "transceiver/ReceiveSession.h"

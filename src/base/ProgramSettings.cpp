@@ -1,4 +1,4 @@
-#include "app/ProgramSettings.h"
+#include "base/ProgramSettings.h"
 
 #include <QFileInfo>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/AppVersion.h"
+#include "base/AppVersion.h"
 
 #include <QDialog>
 

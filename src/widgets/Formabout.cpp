@@ -1,4 +1,4 @@
-#include "app/Formabout.h"
+#include "widgets/Formabout.h"
 
 #include <QDialogButtonBox>
 #include <QFrame>

@@ -1,5 +1,5 @@
-#include "app/DataPaths.h"
-#include "app/UserPaths.h"
+#include "base/DataPaths.h"
+#include "base/UserPaths.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/DataPaths.h"
-#include "app/Prompter.h"
+#include "base/DataPaths.h"
+#include "base/Prompter.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/DataPaths.h"
+#include "base/DataPaths.h"
 
 #include <QString>
 

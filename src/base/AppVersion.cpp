@@ -1,6 +1,6 @@
-#include "app/AppVersion.h"
+#include "base/AppVersion.h"
 
-#include "app/Version.h"
+#include "base/Version.h"
 
 namespace varnek {
 

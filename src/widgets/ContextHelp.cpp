@@ -1,7 +1,7 @@
-#include "app/ContextHelp.h"
+#include "widgets/ContextHelp.h"
 
-#include "app/AppContext.h"
-#include "app/Formabout.h"
+#include "widgets/AppContext.h"
+#include "widgets/Formabout.h"
 
 #include <QAction>
 #include <QApplication>
