@@ -7,6 +7,7 @@
 #include "db/ArchiveTableCopy.h"
 #include "db/ArchiveTableFile.h"
 #include "db/DbError.h"
+#include "db/ParadoxTableCopy.h"
 
 #include <QDir>
 #include <QFile>
@@ -49,6 +50,18 @@ Located locate(const ArchiveReader& reader) {
         if (!found.index.count(wanted)) return {{}, QStringLiteral("%1 is missing from the archive.").arg(wanted)};
     }
     return found;
+}
+
+// Whether the arrester table of the archive is a Paradox table (an earlier installation's export)
+// rather than one of ours: its header names a table file type and a block size.
+bool isParadoxArchive(const ArchiveReader& reader, const Located& located) {
+    const QByteArray head = reader.head(located.index.at(entryName(db::Table::Arrester)), 0x58);
+    if (head.size() < 0x58 || head.startsWith("SQLite format 3")) return false;
+    const int type = std::uint8_t(head[4]);
+    const int blockKiB = std::uint8_t(head[5]);
+    const int headerSize = std::uint8_t(head[2]) | std::uint8_t(head[3]) << 8;
+    return (type == 0 || type == 2) && headerSize >= 0x58 &&
+           (blockKiB == 1 || blockKiB == 2 || blockKiB == 3 || blockKiB == 4 || blockKiB == 8 || blockKiB == 16 || blockKiB == 32);
 }
 
 std::int64_t freeOnDisk(const QString& dir) { return QStorageInfo(dir).bytesAvailable(); }
@@ -111,6 +124,41 @@ QString ArchiveCheck::unpack(const QString& archivePath, const QString& targetDi
         QTemporaryDir archived(target.filePath(QStringLiteral("archived-XXXXXX")));
         if (!archived.isValid()) return QStringLiteral("%1 cannot be written (%2).").arg(targetDir, archived.errorString());
         const QDir raw(archived.path());
+
+        if (isParadoxArchive(reader, located)) {
+            // The Paradox tables and the blob file of the resistive readings, unpacked and taken
+            // in record by record; the index and validity companions are not read (their
+            // rules are the fields' own kinds, checked as the records are).
+            const QString entries[] = {entryName(db::Table::LCData), entryName(db::Table::Surge2), entryName(db::Table::Surge2Last),
+                                       entryName(db::Table::Arrester), entryName(db::Table::TotalLeakage), kBlobCompanion};
+            const ProgressSpan unpacking = progress.part(0, 0.4);
+            for (std::size_t i = 0; i < std::size(entries); ++i) {
+                try {
+                    reader.extract(located.index.at(entries[i]), raw.filePath(entries[i]),
+                                   unpacking.part(double(i) / 6, double(i + 1) / 6), EntryBounds{false, spaceProblem});
+                } catch (const ArchiveError& e) {
+                    return unpackFailure(entries[i], e.text());
+                }
+            }
+            // Every table's fields first: nothing is copied from an archive with one that does
+            // not fit.
+            for (db::Table t : archivedTables())
+                if (const QString problem = db::ParadoxTableCopy::layoutProblem(raw.filePath(entryName(t)), t); !problem.isEmpty())
+                    return QStringLiteral("%1 %2.").arg(entryName(t), problem);
+            const ProgressSpan copying = progress.part(0.4, 1);
+            double at = 0;
+            for (db::Table t : archivedTables()) {
+                const QString name = entryName(t);
+                written.add(target.filePath(name));
+                const db::ParadoxTableCopy::Result copied =
+                    db::ParadoxTableCopy::copy(raw.filePath(name), t, target.filePath(name), copying.part(at, at + 0.2));
+                at += 0.2;
+                if (!copied.problem.isEmpty()) return QStringLiteral("%1 %2.").arg(name, copied.problem);
+                if (const QString space = spaceProblem(); !space.isEmpty()) return unpackFailure(name, space);
+            }
+            written.keep();
+            return {};
+        }
 
         // The resistive table is most of the archive's bytes. It is unpacked on a thread of its
         // own, through a reader of its own, while the other tables are unpacked and checked here;

@@ -39,6 +39,12 @@ public:
     // when the archive passes; the archived files themselves are gone by then. Entries other than
     // the eight are left in the archive. Returns why the archive is refused, or an empty text when
     // it passed; a refused archive leaves nothing of its own in `targetDir`.
+    //
+    // An archive of an earlier installation, whose tables are Paradox tables (told by the header
+    // of its arrester.DB), passes the same name and bound checks; then each table's fields are
+    // held against ours and its records taken in, value by value checked, into the same new
+    // table files (db::ParadoxTableCopy), with the blobs from its lcdata.MB. Its arrester.PX and
+    // arrester.VAL must be there but are not read.
     static QString unpack(const QString& archivePath, const QString& targetDir, Depth depth,
                           const ProgressSpan& progress, const FreeSpace& freeSpace = {});
 };

@@ -146,4 +146,19 @@ QByteArray ArchiveReader::read(std::int64_t index, std::int64_t limit) const {
     return bytes;
 }
 
+QByteArray ArchiveReader::head(std::int64_t index, std::int64_t count) const {
+    std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> file(
+        zip_fopen_index(archive_, static_cast<zip_uint64_t>(index), 0), zip_fclose);
+    if (!file) return {};
+    QByteArray bytes(count, '\0');
+    qsizetype have = 0;
+    while (have < count) {
+        const zip_int64_t got = zip_fread(file.get(), bytes.data() + have, zip_uint64_t(count - have));
+        if (got <= 0) break;
+        have += qsizetype(got);
+    }
+    bytes.truncate(have);
+    return bytes;
+}
+
 }  // namespace varnek::admin

@@ -44,6 +44,9 @@ public:
                  const EntryBounds& bounds = {}) const;
     // The whole entry `index`, at most `limit` bytes. Throws ArchiveError.
     QByteArray read(std::int64_t index, std::int64_t limit) const;
+    // The first `count` bytes of entry `index` (fewer when it is shorter); empty when it cannot be
+    // read.
+    QByteArray head(std::int64_t index, std::int64_t count) const;
 
 private:
     // `firstRead` bytes are read on their own first, so the entry's head can be judged before the
