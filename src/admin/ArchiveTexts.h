@@ -29,6 +29,10 @@ inline const QString kMergeFileError = QStringLiteral("Merge: Filemanagement err
 inline const QString kImportErroneous = QStringLiteral("Import: Imported database erraneous, unable to import");
 inline const QString kImportFileError = QStringLiteral("Import: Filemanagement error, unable to import");
 
+// Adopting an earlier installation's folder says what import says, in its own name.
+inline const QString kAdoptErroneous = QStringLiteral("Adopt: Earlier installation erroneous, unable to adopt");
+inline const QString kAdoptFileError = QStringLiteral("Adopt: File management error, unable to adopt");
+
 // A message with the reason on its own line below it.
 inline QString withReason(const QString& message, const QString& reason) {
     return reason.isEmpty() ? message : message + QLatin1Char('\n') + reason;

@@ -2,6 +2,7 @@
 
 #include "admin/ArchiveCheck.h"
 #include "admin/ArchiveEntries.h"
+#include "admin/ArchiveError.h"
 #include "admin/ArchiveTexts.h"
 #include "admin/ArchiveWorkFolders.h"
 #include "admin/ImportBackups.h"
@@ -30,7 +31,23 @@ QString localName(db::Table t) { return QString::fromLatin1(db::tableInfo(t).fil
 
 ArchiveResult ImportOperation::run(const QString& archivePath, Prompter& prompter, const ArchiveProgress& progress,
                                    const std::function<void()>& releaseDatabase) const {
-    if (prompter.ask(Prompter::Kind::Confirmation, texts::kOverwriteQuestion, {Button::Ok, Button::Cancel}) != Button::Ok)
+    const QDir dir(lcmdataDir_);
+    return replace(
+        [&](const QString& workDir, const ProgressSpan& span) -> QString {
+            const QString problem = ArchiveCheck::unpack(archivePath, workDir, ArchiveCheck::Depth::EveryPage, span);
+            if (problem.isEmpty()) return {};
+            // A disk too full for the unpack is not the archive's fault.
+            if (const QString shortage = ArchiveWorkFolders::spaceShortage(dir, archivePath); !shortage.isEmpty())
+                throw ArchiveError(shortage + QLatin1Char('\n') + problem);
+            return problem;
+        },
+        {texts::kOverwriteQuestion, texts::kImportErroneous, texts::kImportFileError, QStringLiteral("import")}, prompter, progress,
+        releaseDatabase);
+}
+
+ArchiveResult ImportOperation::replace(const Fill& fill, const Texts& words, Prompter& prompter, const ArchiveProgress& progress,
+                                       const std::function<void()>& releaseDatabase) const {
+    if (prompter.ask(Prompter::Kind::Confirmation, words.question, {Button::Ok, Button::Cancel}) != Button::Ok)
         return {Outcome::Cancelled, {}, {}};
     const auto fail = [&](Outcome outcome, const QString& message, const QString& reason) {
         const QString text = texts::withReason(message, reason);
@@ -42,29 +59,29 @@ ArchiveResult ImportOperation::run(const QString& archivePath, Prompter& prompte
     whole.report(0);
     const QDir dir(lcmdataDir_);
     if (!QDir().mkpath(lcmdataDir_))
-        return fail(Outcome::Failed, texts::kImportFileError, QStringLiteral("%1 cannot be created.").arg(lcmdataDir_));
-    db::DatabaseLock writer(lcmdataDir_, db::DatabaseLock::Kind::Writer, QStringLiteral("import"));
-    if (!writer.tryLock()) return fail(Outcome::Refused, texts::kImportFileError, writer.refusal());
-    // Unpacked beside the database, so each file reaches its place by a rename.
+        return fail(Outcome::Failed, words.fileError, QStringLiteral("%1 cannot be created.").arg(lcmdataDir_));
+    db::DatabaseLock writer(lcmdataDir_, db::DatabaseLock::Kind::Writer, words.operation);
+    if (!writer.tryLock()) return fail(Outcome::Refused, words.fileError, writer.refusal());
+    // Filled beside the database, so each file reaches its place by a rename.
     ArchiveWorkFolders::removeLeftovers(dir);
     QTemporaryDir unpacked(ArchiveWorkFolders::pattern(dir, QStringLiteral("import")));
-    if (!unpacked.isValid()) return fail(Outcome::Failed, texts::kImportFileError, unpacked.errorString());
-    const QString problem = ArchiveCheck::unpack(archivePath, unpacked.path(), ArchiveCheck::Depth::EveryPage, whole.part(0, 0.95));
-    if (!problem.isEmpty()) {
-        if (const QString shortage = ArchiveWorkFolders::spaceShortage(dir, archivePath); !shortage.isEmpty())
-            return fail(Outcome::Failed, texts::kImportFileError, shortage + QLatin1Char('\n') + problem);
-        return fail(Outcome::Refused, texts::kImportErroneous, problem);
+    if (!unpacked.isValid()) return fail(Outcome::Failed, words.fileError, unpacked.errorString());
+    try {
+        if (const QString problem = fill(unpacked.path(), whole.part(0, 0.95)); !problem.isEmpty())
+            return fail(Outcome::Refused, words.erroneous, problem);
+    } catch (const ArchiveError& e) {
+        return fail(Outcome::Failed, words.fileError, e.text());
     }
 
     if (releaseDatabase) releaseDatabase();
     // Connections being opened finish first; later ones wait until the tables are in place.
-    db::DatabaseLock files(lcmdataDir_, db::DatabaseLock::Kind::Files, QStringLiteral("import"));
-    if (!files.tryLock(db::Database::kFilesWait)) return fail(Outcome::Failed, texts::kImportFileError, files.refusal());
+    db::DatabaseLock files(lcmdataDir_, db::DatabaseLock::Kind::Files, words.operation);
+    if (!files.tryLock(db::Database::kFilesWait)) return fail(Outcome::Failed, words.fileError, files.refusal());
     // An import of this directory that died half way is undone before this one starts.
     try {
         db::TableFileSwap::undoInterrupted(lcmdataDir_);
     } catch (const db::DbError& e) {
-        return fail(Outcome::Failed, texts::kImportFileError, e.text());
+        return fail(Outcome::Failed, words.fileError, e.text());
     }
     // The backup names are settled, each with the time read afresh, before the first move, so the
     // record of the swap can name them; the moves then take these times in the same order.
@@ -80,7 +97,7 @@ ArchiveResult ImportOperation::run(const QString& archivePath, Prompter& prompte
         const QString backup = ImportBackups::backupName(localName(t), times.back());
         // A backup name already taken is refused here, before the record would claim it.
         if (QFileInfo::exists(dir.filePath(backup)) || QFileInfo::exists(dir.filePath(backup + QStringLiteral("-journal"))))
-            return fail(Outcome::Failed, texts::kImportFileError,
+            return fail(Outcome::Failed, words.fileError,
                         QStringLiteral("%1 cannot be moved to its backup name.").arg(localName(t)) +
                             QStringLiteral(" %1 exists already (an import in the same second); try again.")
                                 .arg(dir.filePath(backup)));
@@ -95,13 +112,13 @@ ArchiveResult ImportOperation::run(const QString& archivePath, Prompter& prompte
     try {
         swap.begin(swapped, QFileInfo(unpacked.path()).fileName());
     } catch (const db::DbError& e) {
-        return fail(Outcome::Failed, texts::kImportFileError, e.text());
+        return fail(Outcome::Failed, words.fileError, e.text());
     }
     for (db::Table t : archivedTables()) {
         if (!backups.moveAside(localName(t))) {
             const QString reason = backups.lastError();
             if (backups.restore().isEmpty()) swap.end();
-            return fail(Outcome::Failed, texts::kImportFileError,
+            return fail(Outcome::Failed, words.fileError,
                         QStringLiteral("%1 cannot be moved to its backup name.").arg(localName(t)) +
                             (reason.isEmpty() ? QString() : QLatin1Char(' ') + reason));
         }
@@ -119,7 +136,7 @@ ArchiveResult ImportOperation::run(const QString& archivePath, Prompter& prompte
             if (lost.isEmpty()) swap.end();
             else
                 reason += QStringLiteral(" The backups of %1 could not be renamed back.").arg(lost.join(QStringLiteral(", ")));
-            return fail(Outcome::Failed, texts::kImportFileError, reason);
+            return fail(Outcome::Failed, words.fileError, reason);
         }
         placed << target;
     }

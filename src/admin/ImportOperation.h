@@ -38,6 +38,20 @@ public:
     ArchiveResult run(const QString& archivePath, Prompter& prompter, const ArchiveProgress& progress = {},
                       const std::function<void()>& releaseDatabase = {}) const;
 
+    // The replacement itself, for another source of tables than an archive: `fill` writes the
+    // five new table files into the empty work folder it is given, each under its archive entry
+    // name, and returns why the source is refused (empty when it passed). The question, the
+    // locks, the backups and the undo are those of run(); `texts` gives the words.
+    struct Texts {
+        QString question;   // asked first, OK and Cancel
+        QString erroneous;  // the source refused, with the reason below it
+        QString fileError;  // a file operation failed, with the reason below it
+        QString operation;  // names the run to another process that finds the database locked
+    };
+    using Fill = std::function<QString(const QString& workDir, const ProgressSpan& progress)>;
+    ArchiveResult replace(const Fill& fill, const Texts& texts, Prompter& prompter, const ArchiveProgress& progress = {},
+                          const std::function<void()>& releaseDatabase = {}) const;
+
     // Called after each local table file has been moved to its backup name, with its name: the
     // moment a test lets another process try the directory.
     std::function<void(const QString& fileName)> afterMoveAside;

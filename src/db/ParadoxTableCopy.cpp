@@ -256,6 +256,7 @@ ParadoxTableCopy::Result ParadoxTableCopy::copy(const QString& paradoxPath, Tabl
                 throw DbError(QString::fromUtf8(sqlite3_errmsg(out)));
             }
             ++result.copied;
+            ++result.perSensor[serial];
             if (records > 0 && r % 256 == 0) progress.report(double(r) / double(records));
         }
         if (result.problem.isEmpty()) {

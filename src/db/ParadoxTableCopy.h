@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 
 namespace varnek::db {
 
@@ -32,6 +33,7 @@ public:
         QString problem;          // why the table is refused; empty when it was copied
         std::int64_t copied = 0;  // records written
         std::int64_t skipped = 0;
+        std::map<std::int64_t, std::int64_t> perSensor;  // records written per serial number
     };
 
     // Why the fields of the Paradox table at `paradoxPath` do not fit `table`; empty when they

@@ -9,6 +9,10 @@ namespace varnek::cli {
 
 const std::map<QString, Command>& commands() {
     static const std::map<QString, Command> all = {
+        {QStringLiteral("adopt"),
+         {QStringLiteral("adopt DIR"),
+          QStringLiteral("replace the database by an earlier installation's lcmdata folder, keeping .BAK backups"),
+          adoptCommand}},
         {QStringLiteral("sensors"),
          {QStringLiteral("sensors [--csv]"),
           QStringLiteral("list the registered sensors with all their fields"), sensorsCommand}},
@@ -23,7 +27,8 @@ const std::map<QString, Command>& commands() {
           historyCommand}},
         {QStringLiteral("import"),
          {QStringLiteral("import ARCHIVE"),
-          QStringLiteral("replace the database by an archive's, keeping .BAK backups"), importCommand}},
+          QStringLiteral("replace the database by an archive's (also an earlier installation's), keeping .BAK backups"),
+          importCommand}},
         {QStringLiteral("merge"),
          {QStringLiteral("merge ARCHIVE"), QStringLiteral("add an archive's measurements not yet present"),
           mergeCommand}},

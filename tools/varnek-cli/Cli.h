@@ -43,5 +43,6 @@ int fleetCommand(CommandEnv& env);
 int exportCommand(CommandEnv& env);
 int importCommand(CommandEnv& env);
 int mergeCommand(CommandEnv& env);
+int adoptCommand(CommandEnv& env);
 
 }  // namespace varnek::cli

@@ -1,8 +1,10 @@
-// export, import and merge: the Database menu of the administration window on the command line.
+// export, import, merge and adopt: the Database menu of the administration window on the command
+// line.
 // Every question is answered yes; a refusal or failure prints the window's message on standard
 // error and exits with 1.
 #include "Cli.h"
 
+#include "admin/AdoptOperation.h"
 #include "admin/ExportOperation.h"
 #include "admin/ImportOperation.h"
 #include "admin/MergeOperation.h"
@@ -13,12 +15,12 @@ namespace varnek::cli {
 namespace {
 
 // The one argument every transfer command takes; false (usage printed) when it is not there.
-bool archiveArgument(CommandEnv& env, const char* command, QString& archive) {
+bool archiveArgument(CommandEnv& env, const char* command, QString& archive, const char* what = "ARCHIVE") {
     if (env.args.size() == 1 && !env.args.front().startsWith(QStringLiteral("--"))) {
         archive = env.args.front();
         return true;
     }
-    env.err << "varnek-cli: " << command << ": give one ARCHIVE (see varnek-cli --help)\n";
+    env.err << "varnek-cli: " << command << ": give one " << what << " (see varnek-cli --help)\n";
     return false;
 }
 
@@ -63,6 +65,18 @@ int mergeCommand(CommandEnv& env) {
     if (!result.done()) return failed(env, "merge", result);
     env.out << "added " << merge.counts().surges << " surge(s), " << merge.counts().resistive
             << " resistive reading(s), " << merge.counts().total << " total leakage reading(s)\n";
+    return kOk;
+}
+
+int adoptCommand(CommandEnv& env) {
+    QString folder;
+    if (!archiveArgument(env, "adopt", folder, "DIR")) return kUsage;
+    ScriptedPrompter prompter = sayingYes();
+    admin::AdoptOperation adopt(env.paths.lcmdataDir, admin::systemClock());
+    const admin::ArchiveResult result = adopt.run(folder, prompter);
+    if (!result.done()) return failed(env, "adopt", result);
+    for (const QString& line : adopt.report().lines()) env.out << line << '\n';
+    for (const QString& backup : result.files) env.out << "kept " << backup << '\n';
     return kOk;
 }
 
