@@ -4,7 +4,7 @@
 // opened as the program opens it, which rolls back what was half done; then every table file must
 // pass its integrity check and the change must be there whole or not at all.
 //
-// While receive, merge and import run, a second process opens the same directory over and over
+// While receive, merge, import and adopt run, a second process opens the same directory over and over
 // (`varnek-cli sensors`): it must neither undo a live import nor disturb what the change writes.
 //
 // VARNEK_KILL_RUNS sets the runs per change (default 36), VARNEK_KILL_SEED repeats a sequence of
@@ -184,6 +184,8 @@ protected:
         }
     }
 
+    Check replaced(const std::map<db::Table, QByteArray>& newOnes) const;
+
     QString templateDir;
     QString archive;
     std::map<db::Table, QByteArray> oldDigests;
@@ -216,21 +218,19 @@ TEST_F(KillTransfer, MergeIsAllOrNothing) {
     killRuns("merge", templateDir, whole, kCli, arguments, check, openingTheDirectory);
 }
 
-TEST_F(KillTransfer, ImportLeavesTheOldDatabaseOrTheNewOneWithBackups) {
-    const Arguments arguments = [&](const Run& run) {
-        return QStringList{QStringLiteral("--data-dir"), run.dataDir, QStringLiteral("import"), archive};
-    };
-    const Check check = [&](const Run& run, const KilledProcess&) {
+// After an import or an adopt: the old tables, or the new ones with the old ones as backups.
+KillFixture::Check KillTransfer::replaced(const std::map<db::Table, QByteArray>& newOnes) const {
+    return [this, &newOnes](const Run& run, const KilledProcess&) {
         bool isOld = true, isNew = true, backedUp = true;
         const QDir dir(run.lcmdataDir);
         for (db::Table t : admin::archivedTables()) {
             const QString name = QString::fromLatin1(db::tableInfo(t).fileName);
             const QByteArray d = TableFileChecks::digest(run.lcmdataDir, t, name);
-            isOld = isOld && d == oldDigests[t];
-            isNew = isNew && d == newDigests[t];
+            isOld = isOld && d == oldDigests.at(t);
+            isNew = isNew && d == newOnes.at(t);
             const QStringList backups = dir.entryList({name + QStringLiteral("_*.BAK")}, QDir::Files);
             backedUp = backedUp && backups.size() == 1 &&
-                       TableFileChecks::digest(dir.filePath(backups.value(0)), t) == oldDigests[t];
+                       TableFileChecks::digest(dir.filePath(backups.value(0)), t) == oldDigests.at(t);
         }
         EXPECT_TRUE(isOld || isNew) << "neither the old database nor the new one";
         if (isNew) {
@@ -239,8 +239,31 @@ TEST_F(KillTransfer, ImportLeavesTheOldDatabaseOrTheNewOneWithBackups) {
         return isNew ? QStringLiteral("new database, old one backed up")
                      : isOld ? QStringLiteral("old database") : QStringLiteral("mixed");
     };
+}
+
+TEST_F(KillTransfer, ImportLeavesTheOldDatabaseOrTheNewOneWithBackups) {
+    const Arguments arguments = [&](const Run& run) {
+        return QStringList{QStringLiteral("--data-dir"), run.dataDir, QStringLiteral("import"), archive};
+    };
+    const Check check = replaced(newDigests);
     const Whole whole = referenceRun(templateDir, kCli, arguments, check);
     killRuns("import", templateDir, whole, kCli, arguments, check, openingTheDirectory);
+}
+
+TEST_F(KillTransfer, AdoptLeavesTheOldDatabaseOrTheAdoptedOneWithBackups) {
+    const QString legacy = QStringLiteral(VARNEK_PARADOX_FIXTURES "/lcmdata");
+    const Arguments arguments = [&](const Run& run) {
+        return QStringList{QStringLiteral("--data-dir"), run.dataDir, QStringLiteral("adopt"), legacy};
+    };
+    // What a whole adopt makes of the earlier installation's tables.
+    std::map<db::Table, QByteArray> adopted;
+    const Whole whole = referenceRun(templateDir, kCli, arguments, [&](const Run& run, const KilledProcess&) {
+        for (db::Table t : admin::archivedTables())
+            adopted[t] = TableFileChecks::digest(run.lcmdataDir, t, QString::fromLatin1(db::tableInfo(t).fileName));
+        return QString();
+    });
+    ASSERT_NE(adopted, oldDigests);
+    killRuns("adopt", templateDir, whole, kCli, arguments, replaced(adopted), openingTheDirectory);
 }
 
 }  // namespace
