@@ -197,27 +197,29 @@ void TFormArrester::buildWindow() {
     Import1 = database->addAction(QStringLiteral("Import"));
     Export1 = database->addAction(QStringLiteral("Export"));
     Merge1 = database->addAction(QStringLiteral("Merge"));
-    const std::pair<QAction*, int> items[] = {{Import1, kImportHelp}, {Export1, kExportHelp}, {Merge1, kMergeHelp}};
+    Adopt1 = database->addAction(QStringLiteral("Adopt earlier installation"));
+    // Adopting replaces the database as Import does, and shares its help.
+    const std::pair<QAction*, int> items[] = {{Import1, kImportHelp}, {Export1, kExportHelp}, {Merge1, kMergeHelp}, {Adopt1, kImportHelp}};
     for (const auto& [action, help] : items) {
-        action->setObjectName(action->text() + QStringLiteral("1"));
+        action->setObjectName(action->text().section(QLatin1Char(' '), 0, 0) + QStringLiteral("1"));
         setActionHelp(action, help);
     }
     connect(Export1, &QAction::triggered, this, [this] { databaseMenu_->Export1Click(); });
     connect(Merge1, &QAction::triggered, this, [this] { databaseMenu_->Merge1Click(); });
     // Import replaces the table files on disk: the window lets go of them just before, drops
     // whatever was being edited, and takes up the new tables afterwards.
-    connect(Import1, &QAction::triggered, this, [this] {
-        databaseMenu_->Import1Click(
-            [this] {
-                returnToBlank();
-                db_->closeFiles();
-            },
-            [this] {
-                db_->reopenFiles();
-                returnToBlank();
-                loadSerials();
-            });
-    });
+    // So does adopting an earlier installation.
+    const auto closeFiles = [this] {
+        returnToBlank();
+        db_->closeFiles();
+    };
+    const auto reopenFiles = [this] {
+        db_->reopenFiles();
+        returnToBlank();
+        loadSerials();
+    };
+    connect(Import1, &QAction::triggered, this, [this, closeFiles, reopenFiles] { databaseMenu_->Import1Click(closeFiles, reopenFiles); });
+    connect(Adopt1, &QAction::triggered, this, [this, closeFiles, reopenFiles] { databaseMenu_->Adopt1Click(closeFiles, reopenFiles); });
     addHelpMenu(menuBar, this, context_, kWindowHelp, QStringLiteral("About"));
 
     auto* inputs = new QVBoxLayout;

@@ -77,6 +77,7 @@ public:
     QAction* Import1 = nullptr;
     QAction* Export1 = nullptr;
     QAction* Merge1 = nullptr;
+    QAction* Adopt1 = nullptr;
 
 protected:
     // Every way of closing passes here: the pending-change question.

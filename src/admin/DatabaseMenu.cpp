@@ -1,5 +1,6 @@
 #include "admin/DatabaseMenu.h"
 
+#include "admin/AdoptOperation.h"
 #include "admin/ExportOperation.h"
 #include "admin/ImportOperation.h"
 #include "admin/MergeOperation.h"
@@ -100,6 +101,16 @@ QString DatabaseMenu::chooseWithDialog(QWidget* owner, bool saving) {
     return dialog.selectedFiles().front();
 }
 
+QString DatabaseMenu::chooseFolderWithDialog(QWidget* owner) {
+    QFileDialog dialog(owner);
+    dialog.setWindowTitle(QStringLiteral("The lcmdata folder of the earlier installation"));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    return dialog.selectedFiles().front();
+}
+
 void DatabaseMenu::Export1Click() {
     const QString archive = chooser_(owner_, true);
     if (archive.isEmpty()) return;
@@ -114,6 +125,25 @@ void DatabaseMenu::Import1Click(const std::function<void()>& closeDatabase, cons
     {
         RunFeedback feedback(owner_, prompterFor(context_, owner_), QStringLiteral("Importing the database..."));
         ImportOperation(context_.paths.lcmdataDir, clock_).run(archive, feedback, feedback.progress(), [&] {
+            closed = true;
+            if (closeDatabase) closeDatabase();
+        });
+    }
+    if (!closed || !reopenDatabase) return;
+    try {
+        reopenDatabase();
+    } catch (const db::DbError& e) {
+        prompterFor(context_, owner_)->error(e.text());
+    }
+}
+
+void DatabaseMenu::Adopt1Click(const std::function<void()>& closeDatabase, const std::function<void()>& reopenDatabase) {
+    const QString folder = folderChooser_(owner_);
+    if (folder.isEmpty()) return;
+    bool closed = false;
+    {
+        RunFeedback feedback(owner_, prompterFor(context_, owner_), QStringLiteral("Adopting the earlier installation..."));
+        AdoptOperation(context_.paths.lcmdataDir, clock_).run(folder, feedback, feedback.progress(), [&] {
             closed = true;
             if (closeDatabase) closeDatabase();
         });

@@ -14,9 +14,10 @@ struct AppContext;
 
 namespace varnek::admin {
 
-// The "Database" menu of the administration window: "Export", "Import" and "Merge" with their file
-// dialogs, the progress dialog of a long run and the messages. The work itself is
-// ExportOperation, ImportOperation and MergeOperation, which the command line runs too.
+// The "Database" menu of the administration window: "Export", "Import", "Merge" and "Adopt earlier
+// installation" with their file dialogs, the progress dialog of a long run and the messages. The
+// work itself is ExportOperation, ImportOperation, MergeOperation and AdoptOperation, which the
+// command line runs too.
 class DatabaseMenu {
 public:
     // Asks for the archive: a path, or empty when the user cancelled. `saving` for export.
@@ -33,17 +34,27 @@ public:
     void Import1Click(const std::function<void()>& closeDatabase, const std::function<void()>& reopenDatabase);
     // "Merge": open dialog, then the merge; the window's database stays open.
     void Merge1Click();
+    // "Adopt earlier installation": a folder dialog for the earlier installation's lcmdata folder,
+    // then the replacement, closing and reopening the window's database as Import does; what was
+    // taken over is told at the end.
+    void Adopt1Click(const std::function<void()>& closeDatabase, const std::function<void()>& reopenDatabase);
 
-    // Replaces the file dialogs (tests).
+    // Asks for a folder: its path, or empty when the user cancelled.
+    using FolderChooser = std::function<QString(QWidget* owner)>;
+
+    // Replace the file and folder dialogs (tests).
     void setArchiveChooser(ArchiveChooser chooser) { chooser_ = std::move(chooser); }
+    void setFolderChooser(FolderChooser chooser) { folderChooser_ = std::move(chooser); }
 
     static QString chooseWithDialog(QWidget* owner, bool saving);
+    static QString chooseFolderWithDialog(QWidget* owner);
 
 private:
     QWidget* owner_;
     const AppContext& context_;
     Clock clock_;
     ArchiveChooser chooser_ = chooseWithDialog;
+    FolderChooser folderChooser_ = chooseFolderWithDialog;
 };
 
 }  // namespace varnek::admin
