@@ -83,7 +83,9 @@ QString wanted(const OurField& ours) {
 
 // The value as our field takes it; what does not fit stays as it is, for the field rules to name.
 QVariant converted(const OurField& ours, ParadoxKind kind, const QVariant& v) {
-    if (v.isNull()) return v;
+    // A blank text field is a blank text, as the program stores one; the modem number, which the
+    // program never writes, stays empty.
+    if (v.isNull()) return ours.kind == OurKind::Text && ours.name != QStringLiteral("MODEMNO") ? QVariant(QStringLiteral("")) : v;
     switch (ours.kind) {
     case OurKind::Whole:
         if (kind == ParadoxKind::Number) {
@@ -221,7 +223,8 @@ ParadoxTableCopy::Result ParadoxTableCopy::copy(const QString& paradoxPath, Tabl
             for (std::size_t i = 0; i < fields.size(); ++i) {
                 const int at = sourceField[i];
                 bindVariant(values.get(), int(i) + 1,
-                            at < 0 ? QVariant() : converted(fields[i], source->fields()[std::size_t(at)].kind, row[std::size_t(at)]));
+                            at < 0 ? converted(fields[i], ParadoxKind::Alpha, QVariant())
+                                   : converted(fields[i], source->fields()[std::size_t(at)].kind, row[std::size_t(at)]));
             }
             if (sqlite3_step(values.get()) != SQLITE_ROW) throw DbError(QString::fromUtf8(sqlite3_errmsg(out)));
             QString problem;
