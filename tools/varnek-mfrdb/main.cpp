@@ -1,8 +1,12 @@
-// varnek-mfrdb: builds the sealed manufacturer data from a CSV table and dumps it back.
+// varnek-mfrdb: builds the sealed manufacturer data from a CSV table or from the manufacturer
+// table of an earlier installation (Paradox), and dumps it back.
 //
 //   varnek-mfrdb build [--password TEXT | --settings FILE] [--kdf LEVEL] INPUT.csv OUTPUT.DB
+//   varnek-mfrdb adopt [--password TEXT | --settings FILE] [--kdf LEVEL] LEGACY.DB OUTPUT.DB
 //   varnek-mfrdb dump  [--password TEXT | --settings FILE] INPUT.DB
 //
+// The earlier table may be password-protected: its blocks are deciphered with the key its own
+// header carries, so it needs no password (and none is checked).
 // The password comes from --password, else from Manufacturer/Password in the settings file
 // named by --settings, else from the program's own settings (the user's store, then the default
 // settings shipped beside the executable). Exit status: 0 done, 1 failed (one line on stderr),
@@ -16,6 +20,7 @@
 #include "db/DbError.h"
 #include "db/ManufacturerData.h"
 #include "db/ManufacturerWriter.h"
+#include "db/ParadoxTable.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -47,12 +52,16 @@ const CommandLine& commandLine() {
                       QStringLiteral("Builds the sealed manufacturer data of VARNEK II (arrester types with their "
                                      "limits and factors) from a CSV table, and dumps it back as CSV."));
         c.synopsis(QStringLiteral("build [options] INPUT.csv OUTPUT.DB"));
+        c.synopsis(QStringLiteral("adopt [options] LEGACY.DB OUTPUT.DB"));
         c.synopsis(QStringLiteral("dump [options] INPUT.DB"));
         c.entry(QStringLiteral("Options"), QStringLiteral("--password TEXT"), QStringLiteral("password of the manufacturer data"));
         c.entry(QStringLiteral("Options"), QStringLiteral("--settings FILE"),
                 QStringLiteral("take Manufacturer/Password from this settings file"));
         c.entry(QStringLiteral("Options"), QStringLiteral("--kdf LEVEL"),
-                QStringLiteral("build only: key derivation cost min, interactive (default) or moderate"));
+                QStringLiteral("build and adopt: key derivation cost min, interactive (default) or moderate"));
+        c.note(QStringLiteral("adopt takes the manufacturer table (ozrdata.DB) of an earlier installation: column 0 the "
+                              "arrester type, every other column a number. A password-protected table needs no "
+                              "password: it is read with the key its own header carries."));
         c.note(QStringLiteral("Without --password or --settings the password comes from the program's own settings. "
                               "Exit status: 0 done, 1 failed (one line on standard error), 2 wrong usage."));
         return c;
@@ -154,6 +163,41 @@ void build(const QString& input, const QString& output, const QString& pass, con
     }
 }
 
+// The rows of an earlier installation's manufacturer table, sealed as build seals a CSV table's.
+void adopt(const QString& input, const QString& output, const QString& pass, const db::ManufacturerKdfLimits& limits) {
+    try {
+        const db::ParadoxTable table(input);
+        QStringList columns;
+        for (const db::ParadoxField& f : table.fields()) columns << f.name;
+        db::ManufacturerWriter writer(columns);
+        const auto numeric = [](db::ParadoxKind k) {
+            return k == db::ParadoxKind::Number || k == db::ParadoxKind::Currency || k == db::ParadoxKind::ShortInteger ||
+                   k == db::ParadoxKind::LongInteger || k == db::ParadoxKind::Bcd;
+        };
+        if (table.fields().front().kind != db::ParadoxKind::Alpha)
+            throw Failure(QStringLiteral("%1: column \"%2\" is %3, not alpha")
+                              .arg(input, columns.front(), db::ParadoxField::kindName(table.fields().front().kind)));
+        for (std::size_t c = 1; c < table.fields().size(); ++c)
+            if (!numeric(table.fields()[c].kind))
+                throw Failure(QStringLiteral("%1: column \"%2\" is %3, not a number")
+                                  .arg(input, columns.at(qsizetype(c)), db::ParadoxField::kindName(table.fields()[c].kind)));
+        for (int r = 0; r < table.recordCount(); ++r) {
+            const std::vector<QVariant> values = table.record(r);
+            std::vector<double> numbers;
+            for (std::size_t c = 1; c < values.size(); ++c) {
+                bool ok = !values[c].isNull();
+                numbers.push_back(values[c].toDouble(&ok));
+                if (!ok || values[c].isNull())
+                    throw Failure(QStringLiteral("%1: record %2, column \"%3\": no number").arg(input).arg(r + 1).arg(columns.at(qsizetype(c))));
+            }
+            writer.addRow(values.front().toString(), numbers);
+        }
+        writer.save(output, pass, limits);
+    } catch (const db::DbError& e) {
+        throw Failure(e.text().startsWith(QFileInfo(input).fileName()) ? e.text() : QStringLiteral("%1: %2").arg(input, e.text()));
+    }
+}
+
 int run(const QStringList& arguments) {
     QCommandLineParser options;
     options.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
@@ -182,9 +226,15 @@ int run(const QStringList& arguments) {
         build(args.at(1), args.at(2), password(options), limits);
         return 0;
     }
+    if (command == QLatin1String("adopt")) {
+        if (args.size() != 3) throw UsageError("adopt takes LEGACY.DB and OUTPUT.DB");
+        const auto limits = kdfLimits(options);
+        adopt(args.at(1), args.at(2), password(options), limits);
+        return 0;
+    }
     if (command == QLatin1String("dump")) {
         if (args.size() != 2) throw UsageError("dump takes INPUT.DB");
-        if (options.isSet(QStringLiteral("kdf"))) throw UsageError("--kdf applies to build only");
+        if (options.isSet(QStringLiteral("kdf"))) throw UsageError("--kdf applies to build and adopt only");
         dump(args.at(1), password(options));
         return 0;
     }

@@ -189,3 +189,48 @@ TEST_F(MfrdbToolTest, FailuresExitWithOneAndOneLine) {
     }
     EXPECT_FALSE(QFile::exists(out));
 }
+
+namespace {
+
+// The manufacturer table of an earlier installation (Paradox), protected and not, as
+// varnek-paradox-fixture wrote it.
+const QString kLegacy = QStringLiteral(VARNEK_PARADOX_FIXTURES "/manufacturerdb/ozrdata.DB");
+const QString kLegacyOpen = QStringLiteral(VARNEK_PARADOX_FIXTURES "/manufacturerdb-open/ozrdata.DB");
+
+TEST_F(MfrdbToolTest, AdoptSealsAnEarlierInstallationsTableProtectedOrNot) {
+    QString dumps[2];
+    const QString inputs[2] = {kLegacy, kLegacyOpen};
+    for (int i = 0; i < 2; ++i) {
+        const QString sealed = path(QStringLiteral("adopted%1.DB").arg(i));
+        const ToolRun adopted = run({QStringLiteral("adopt"), QStringLiteral("--password"), QStringLiteral("pw"), QStringLiteral("--kdf"),
+                                     QStringLiteral("min"), inputs[i], sealed});
+        ASSERT_EQ(adopted.exitCode, 0) << adopted.err.toStdString();
+        EXPECT_TRUE(adopted.err.isEmpty());
+        const auto data = ManufacturerData::open(sealed, QStringLiteral("pw"));
+        ASSERT_EQ(data->rows().size(), 2u);
+        EXPECT_EQ(data->rows()[1].type(), QStringLiteral("EXLIM R120 Ø"));
+        EXPECT_DOUBLE_EQ(data->rows()[0].value(1).toDouble(), 1.01);
+        dumps[i] = run({QStringLiteral("dump"), QStringLiteral("--password"), QStringLiteral("pw"), sealed}).out;
+    }
+    EXPECT_FALSE(dumps[0].isEmpty());
+    EXPECT_EQ(dumps[0], dumps[1]);
+}
+
+TEST_F(MfrdbToolTest, AdoptRefusesWhatIsNotAManufacturerTable) {
+    const struct {
+        QString input;
+        QString error;
+    } cases[] = {
+        {QStringLiteral(VARNEK_PARADOX_FIXTURES "/lcmdata/surge2.DB"), QStringLiteral("the manufacturer table has 4 columns; it needs at least 25")},
+        {QStringLiteral(VARNEK_PARADOX_FIXTURES "/broken/truncated/LCData.DB"), QStringLiteral("LCData.DB is cut short")},
+        {QStringLiteral(VARNEK_PARADOX_FIXTURES "/archives/legacy.zip"), QStringLiteral("legacy.zip is not a Paradox table")},
+    };
+    for (const auto& c : cases) {
+        const ToolRun r = run({QStringLiteral("adopt"), QStringLiteral("--password"), QStringLiteral("pw"), c.input, path(QStringLiteral("out.DB"))});
+        EXPECT_EQ(r.exitCode, 1) << c.input.toStdString();
+        EXPECT_TRUE(r.err.contains(c.error)) << r.err.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("out.DB"))));
+    }
+}
+
+}  // namespace
