@@ -24,7 +24,9 @@ namespace varnek::db {
 //   0   u16  record size                    5   u8   block size in KiB (1, 2, 3, 4, 8, 16, 32)
 //   2   u16  header size (the blocks follow) 6  u32  records
 //   4   u8   file type (0 keyed, 2 unkeyed) 12  u16  blocks in the file
-//  33   u16  fields
+//  14   u16  first block                 33   u16  fields
+//  37   u32  key of a protected table (older files; FF00FF00 or 0 when unused)
+//  92   u32  key of a protected table (files with a data header)
 // all little-endian. Each data block opens with six bytes (next, previous, last record's offset).
 //
 // A blob field ends in ten bytes that say where its bytes are: u32 offset in the blob file (the
@@ -40,6 +42,7 @@ namespace varnek::db {
 namespace {
 
 constexpr int kFixedHeader = 0x58;
+constexpr int kDataHeaderKey = 0x5C;
 constexpr qint64 kMbBlock = 4096;
 
 std::uint32_t le16(const char* p) { return std::uint8_t(p[0]) | std::uint32_t(std::uint8_t(p[1])) << 8; }
@@ -166,7 +169,7 @@ QString ParadoxTable::findBlobFile(const QString& path) {
     return found.isEmpty() ? QString() : dir.filePath(found.front());
 }
 
-ParadoxTable::ParadoxTable(const QString& path) : path_(path), library_(std::make_unique<Library>()) {
+ParadoxTable::ParadoxTable(const QString& path, Protection protection) : path_(path), library_(std::make_unique<Library>()) {
     const QString name = QFileInfo(path).fileName();
     const auto refuse = [&](const QString& why) { return DbError(QStringLiteral("%1 %2").arg(name, why)); };
 
@@ -174,8 +177,7 @@ ParadoxTable::ParadoxTable(const QString& path) : path_(path), library_(std::mak
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) throw refuse(QStringLiteral("cannot be opened (%1)").arg(file.errorString()));
     const qint64 size = file.size();
-    const QByteArray head = file.read(kFixedHeader);
-    file.close();
+    const QByteArray head = file.read(kDataHeaderKey + 4);
     if (head.size() < kFixedHeader) throw refuse(QStringLiteral("is not a Paradox table (%1 bytes)").arg(size));
     const char* h = head.constData();
     recordSize_ = int(le16(h));
@@ -195,6 +197,37 @@ ParadoxTable::ParadoxTable(const QString& path) : path_(path), library_(std::mak
     if (qint64(records) > qint64(blocks) * ((blockSize - 6) / recordSize_))
         throw refuse(QStringLiteral("states %1 records, more than its %2 blocks hold").arg(records).arg(blocks));
 
+    // A protected table's blocks are enciphered with the key its header holds; the library
+    // deciphers them, and follows the chain of blocks blindly, which on a damaged protected table
+    // can run forever. Such tables are read only where the caller trusts the file.
+    const std::uint32_t oldKey = le32(h + 37);
+    const std::uint32_t newKey = head.size() >= kDataHeaderKey + 4 && headerSize >= kDataHeaderKey + 4 ? le32(h + kDataHeaderKey) : 0;
+    protected_ = (oldKey != 0 && oldKey != 0xFF00FF00u) || newKey != 0;
+    if (protected_ && protection == Protection::Refuse)
+        throw refuse(QStringLiteral("is password-protected; only the manufacturer table may be"));
+    if (!protected_) {
+        // The chain of data blocks the library will follow: within the file, each block once.
+        std::vector<bool> seen(blocks + 1, false);
+        std::uint32_t block = blocks ? le16(h + 14) : 0;
+        qint64 held = 0;
+        while (block != 0) {
+            if (block > blocks) throw refuse(QStringLiteral("has a block that points to block %1 of %2").arg(block).arg(blocks));
+            if (seen[block]) throw refuse(QStringLiteral("has blocks that point to each other in a circle"));
+            seen[block] = true;
+            char blockHead[6];
+            if (!file.seek(qint64(headerSize) + qint64(block - 1) * blockSize) || file.read(blockHead, 6) != 6)
+                throw refuse(QStringLiteral("cannot be read (%1)").arg(file.errorString()));
+            const auto lastOffset = std::int16_t(le16(blockHead + 4));
+            if (lastOffset >= 0) held += lastOffset / recordSize_ + 1;
+            if (lastOffset >= 0 && qint64(lastOffset) + recordSize_ > blockSize - 6)
+                throw refuse(QStringLiteral("has a block that holds more records than fit"));
+            block = le16(blockHead);
+        }
+        if (held != qint64(records))
+            throw refuse(QStringLiteral("states %1 records; its blocks hold %2").arg(records).arg(held));
+    }
+    file.close();
+
     library_->doc = PX_new3(&Library::onError, nullptr, nullptr, nullptr, library_.get());
     if (!library_->doc) throw refuse(QStringLiteral("cannot be read (out of memory)"));
     if (PX_open_file(library_->doc, QFile::encodeName(path).constData()) < 0)
@@ -202,7 +235,6 @@ ParadoxTable::ParadoxTable(const QString& path) : path_(path), library_(std::mak
     const pxhead_t* px = library_->doc->px_head;
     recordCount_ = PX_get_num_records(library_->doc);
     codePage_ = px->px_doscodepage;
-    protected_ = px->px_encryption != 0;
     if (recordCount_ < 0 || PX_get_num_fields(library_->doc) != fieldCount) throw refuse(QStringLiteral("cannot be read"));
 
     int offset = 0;

@@ -52,11 +52,18 @@ struct ParadoxField {
 //   Timestamp                   QString "yyyy-MM-dd HH:mm:ss" (fractions of a second dropped)
 //   Blob, Ole, Graphic, Bytes   QByteArray
 // An empty field is a null QVariant. Every failure throws db::DbError with the reason: a file
-// that is not a Paradox table or is shorter than its header says, a record or blob that points
-// outside its file, a blob file that is missing when a record needs it.
+// that is not a Paradox table or is shorter than its header says, blocks that point outside the
+// file or in a circle, a record or blob that points outside its file, a blob file that is missing
+// when a record needs it, a protected table where none is expected.
 class ParadoxTable {
 public:
-    explicit ParadoxTable(const QString& path);
+    // Whether a password-protected table is read: its blocks are deciphered without the password,
+    // with the key its own header carries, but a damaged protected table cannot be checked
+    // before it is read. Refused unless the file is trusted (the manufacturer table a tool is
+    // given).
+    enum class Protection { Refuse, Read };
+
+    explicit ParadoxTable(const QString& path, Protection protection = Protection::Refuse);
     ~ParadoxTable();
     ParadoxTable(const ParadoxTable&) = delete;
     ParadoxTable& operator=(const ParadoxTable&) = delete;

@@ -166,7 +166,8 @@ void build(const QString& input, const QString& output, const QString& pass, con
 // The rows of an earlier installation's manufacturer table, sealed as build seals a CSV table's.
 void adopt(const QString& input, const QString& output, const QString& pass, const db::ManufacturerKdfLimits& limits) {
     try {
-        const db::ParadoxTable table(input);
+        // The file an administrator names; a protected one is read with the key its header carries.
+        const db::ParadoxTable table(input, db::ParadoxTable::Protection::Read);
         QStringList columns;
         for (const db::ParadoxField& f : table.fields()) columns << f.name;
         db::ManufacturerWriter writer(columns);

@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 #include <QProcess>
+#include <QThread>
 
 namespace varnek::legacy::testing {
 namespace {
@@ -59,6 +60,9 @@ TEST_F(LegacyCliTest, AdoptImportAndMergeAnEarlierInstallation) {
     const CliRun merged = cli({QStringLiteral("merge"), fixture(QStringLiteral("archives/legacy.zip"))});
     EXPECT_EQ(merged.code, 0) << merged.err.toStdString();
     EXPECT_EQ(merged.out, QStringLiteral("added 0 surge(s), 0 resistive reading(s), 0 total leakage reading(s)\n"));
+    // Backups are named to the second: the import's may not meet the adopt's.
+    const QDateTime adoptedAt = QDateTime::currentDateTime();
+    while (QDateTime::currentDateTime().toSecsSinceEpoch() == adoptedAt.toSecsSinceEpoch()) QThread::msleep(20);
     const CliRun imported = cli({QStringLiteral("import"), fixture(QStringLiteral("archives/legacy.zip"))});
     EXPECT_EQ(imported.code, 0) << imported.err.toStdString();
     EXPECT_EQ(imported.out.count(QStringLiteral("kept ")), 5);

@@ -133,12 +133,54 @@ TEST(ParadoxTable, BlobFilesInSeveralLetterCasesAreRefusedAsAmbiguous) {
 
 TEST(ParadoxTable, AProtectedTableIsReadWithoutItsPassword) {
     const ParadoxTable open(fixture(QStringLiteral("manufacturerdb-open/ozrdata.DB")));
-    const ParadoxTable sealed(fixture(QStringLiteral("manufacturerdb/ozrdata.DB")));
+    const ParadoxTable sealed(fixture(QStringLiteral("manufacturerdb/ozrdata.DB")), ParadoxTable::Protection::Read);
     EXPECT_FALSE(open.isProtected());
     EXPECT_TRUE(sealed.isProtected());
     ASSERT_EQ(sealed.recordCount(), open.recordCount());
     for (int i = 0; i < open.recordCount(); ++i) EXPECT_EQ(sealed.record(i), open.record(i));
     EXPECT_EQ(sealed.record(1)[0].toString(), QStringLiteral("EXLIM R120 Ø"));
+    // Not where the tables of an installation are read.
+    EXPECT_TRUE(refusal(fixture(QStringLiteral("manufacturerdb/ozrdata.DB"))).contains(QStringLiteral("is password-protected")));
+}
+
+}  // namespace
+
+namespace {
+
+// Tables damaged at random places: each is read to its end or refused, never read beyond what
+// its files hold (the AddressSanitizer run watches the reader).
+TEST(ParadoxTable, DamagedTablesAreReadOrRefusedButNeverOverrun) {
+    QTemporaryDir dir;
+    const QStringList files = {QStringLiteral("LCData.DB"), QStringLiteral("lcdata.MB")};
+    QByteArray sound[2];
+    for (int f = 0; f < 2; ++f) {
+        QFile in(fixture(QStringLiteral("lcmdata/") + files[f]));
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+        sound[f] = in.readAll();
+    }
+    std::uint32_t state = 12345;
+    const auto next = [&state] {
+        state = state * 1664525u + 1013904223u;
+        return state >> 8;
+    };
+    int refused = 0;
+    for (int round = 0; round < 400; ++round) {
+        for (int f = 0; f < 2; ++f) {
+            QByteArray bytes = sound[f];
+            // The header and the records of the table, the block heads of the blob file.
+            const int changes = 1 + int(next() % 4);
+            for (int c = 0; c < changes; ++c) {
+                const qsizetype at = f == 0 ? (next() % 2 ? qsizetype(next() % 0x80) : qsizetype(next() % bytes.size()))
+                                            : qsizetype(4096 * (1 + next() % 2) + next() % 340);
+                if (at < bytes.size()) bytes[at] = char(next());
+            }
+            QFile out(dir.filePath(files[f]));
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            out.write(bytes);
+        }
+        if (!refusal(dir.filePath(files[0])).isEmpty()) ++refused;
+    }
+    EXPECT_GT(refused, 0);
 }
 
 }  // namespace
