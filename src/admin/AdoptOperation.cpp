@@ -3,7 +3,7 @@
 #include "admin/ArchiveEntries.h"
 #include "admin/ArchiveTexts.h"
 #include "admin/ImportOperation.h"
-#include "app/Prompter.h"
+#include "base/Prompter.h"
 #include "db/ParadoxTableCopy.h"
 
 #include <QDir>

@@ -72,7 +72,7 @@ int adoptCommand(CommandEnv& env) {
     QString folder;
     if (!archiveArgument(env, "adopt", folder, "DIR")) return kUsage;
     ScriptedPrompter prompter = sayingYes();
-    admin::AdoptOperation adopt(env.paths.lcmdataDir, admin::systemClock());
+    admin::AdoptOperation adopt(env.paths.lcmdataDir, systemClock());
     const admin::ArchiveResult result = adopt.run(folder, prompter);
     if (!result.done()) return failed(env, "adopt", result);
     for (const QString& line : adopt.report().lines()) env.out << line << '\n';

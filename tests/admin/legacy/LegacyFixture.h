@@ -5,7 +5,7 @@
 
 #include "LegacyData.h"
 
-#include "app/Prompter.h"
+#include "base/Prompter.h"
 #include "db/ArresterTable.h"
 #include "db/Database.h"
 #include "db/Readings.h"
