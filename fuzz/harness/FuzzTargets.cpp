@@ -13,6 +13,7 @@ const std::vector<Target>& targets() {
         {"setup_entry", setupEntry},
         {"template_expansion", templateExpansion},
         {"archive", archive},
+        {"paradox_table", paradoxTable},
     };
     return all;
 }

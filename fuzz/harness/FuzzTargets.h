@@ -36,6 +36,8 @@ int setupEntry(const std::uint8_t* data, std::size_t size);
 int templateExpansion(const std::uint8_t* data, std::size_t size);
 // The archive check of import and merge, then the import or merge itself.
 int archive(const std::uint8_t* data, std::size_t size);
+// A Paradox table with its blob file through the reader, then taken in as resistive readings.
+int paradoxTable(const std::uint8_t* data, std::size_t size);
 
 const std::vector<Target>& targets();
 
