@@ -40,7 +40,8 @@ public:
 
     // The replacement itself, for another source of tables than an archive: `fill` writes the
     // five new table files into the empty work folder it is given, each under its archive entry
-    // name, and returns why the source is refused (empty when it passed). The question, the
+    // name, and returns why the source is refused (empty when it passed); it throws ArchiveError
+    // for a failure that is not the source's (a full disk), told as a file error. The question, the
     // locks, the backups and the undo are those of run(); `texts` gives the words.
     struct Texts {
         QString question;   // asked first, OK and Cancel

@@ -58,8 +58,6 @@ QVariant signedLong(const char* p) {
     return qlonglong(std::int32_t(raw ^ 0x80000000u));
 }
 
-QString describe(ParadoxKind kind) { return ParadoxField::kindName(kind); }
-
 ParadoxKind kindOf(int type, bool& known) {
     known = true;
     switch (type) {
@@ -249,7 +247,7 @@ ParadoxTable::ParadoxTable(const QString& path, Protection protection) : path_(p
         if (!known) throw refuse(QStringLiteral("field \"%1\" is of an unknown kind (%2)").arg(field.name).arg(int(std::uint8_t(f->px_ftype))));
         const int fixed = fixedSize(kind);
         if (field.size <= 0 || (fixed && field.size != fixed) || (inBlobFile(kind) && field.size < 10))
-            throw refuse(QStringLiteral("field \"%1\" (%2) has the size %3").arg(field.name, describe(kind)).arg(field.size));
+            throw refuse(QStringLiteral("field \"%1\" (%2) has the size %3").arg(field.name, ParadoxField::kindName(kind)).arg(field.size));
         blobs = blobs || inBlobFile(kind);
         offsets_.push_back(offset);
         decimals_.push_back(f->px_fdc);
