@@ -208,7 +208,7 @@ TEST_F(MfrdbToolTest, AdoptSealsAnEarlierInstallationsTableProtectedOrNot) {
         EXPECT_TRUE(adopted.err.isEmpty());
         const auto data = ManufacturerData::open(sealed, QStringLiteral("pw"));
         ASSERT_EQ(data->rows().size(), 2u);
-        EXPECT_EQ(data->rows()[1].type(), QStringLiteral("EXLIM R120 Ø"));
+        EXPECT_EQ(data->rows()[1].type(), QStringLiteral("VX-120 R Ø"));
         EXPECT_DOUBLE_EQ(data->rows()[0].value(1).toDouble(), 1.01);
         dumps[i] = run({QStringLiteral("dump"), QStringLiteral("--password"), QStringLiteral("pw"), sealed}).out;
     }

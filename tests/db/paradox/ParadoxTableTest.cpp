@@ -138,7 +138,7 @@ TEST(ParadoxTable, AProtectedTableIsReadWithoutItsPassword) {
     EXPECT_TRUE(sealed.isProtected());
     ASSERT_EQ(sealed.recordCount(), open.recordCount());
     for (int i = 0; i < open.recordCount(); ++i) EXPECT_EQ(sealed.record(i), open.record(i));
-    EXPECT_EQ(sealed.record(1)[0].toString(), QStringLiteral("EXLIM R120 Ø"));
+    EXPECT_EQ(sealed.record(1)[0].toString(), QStringLiteral("VX-120 R Ø"));
     // Not where the tables of an installation are read.
     EXPECT_TRUE(refusal(fixture(QStringLiteral("manufacturerdb/ozrdata.DB"))).contains(QStringLiteral("is password-protected")));
 }

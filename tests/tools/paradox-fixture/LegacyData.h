@@ -61,9 +61,9 @@ struct Surge {
 // updated at midnight; one with its optional fields empty. In the order of their key.
 inline const std::vector<Sensor>& sensors() {
     static const std::vector<Sensor> s = {
-        {10400002, u"Växjö", u"T1", u"R", u"Väx_T1__R__", u"PEXLIM Q192", 3, 50, 220.0, 192.0, 154.0, u"A-0815", "2020-01-01 00:00:00"},
-        {10400003, u"Øresund", u"T2", u"T", u"Øre_T2__T__", u"EXLIM R120", 3, 50, 110.0, 120.0, 96.0, u"€-17", "2018-12-31 23:59:59"},
-        {10510001, u"Château-d'Œx", u"L12", u"S", u"Châ_L12_S__", u"PEXLIM Q192", 1, 60, 127.5, 192.0, std::nullopt, nullptr, "2019-03-04 05:06:07"},
+        {10400002, u"Växjö", u"T1", u"R", u"Väx_T1__R__", u"VX-192 Q", 3, 50, 220.0, 192.0, 154.0, u"A-0815", "2020-01-01 00:00:00"},
+        {10400003, u"Øresund", u"T2", u"T", u"Øre_T2__T__", u"VX-120 R", 3, 50, 110.0, 120.0, 96.0, u"€-17", "2018-12-31 23:59:59"},
+        {10510001, u"Château-d'Œx", u"L12", u"S", u"Châ_L12_S__", u"VX-192 Q", 1, 60, 127.5, 192.0, std::nullopt, nullptr, "2019-03-04 05:06:07"},
     };
     return s;
 }

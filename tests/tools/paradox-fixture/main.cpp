@@ -379,7 +379,7 @@ void writeManufacturer(const QString& dir, const char* password) {
     }
     std::vector<Row> rows;
     for (int r = 0; r < 2; ++r) {
-        Row row{r == 0 ? QStringLiteral("PEXLIM Q192") : QStringLiteral("EXLIM R120 Ø")};
+        Row row{r == 0 ? QStringLiteral("VX-192 Q") : QStringLiteral("VX-120 R Ø")};
         for (qsizetype i = 1; i < names.size(); ++i) row.push_back(1.0 + 0.01 * double(i) + r);
         rows.push_back(row);
     }
