@@ -384,6 +384,8 @@ struct Asked {
     QString defaultButton;     // the one Enter presses
 };
 
+inline void screenshot(QWidget* window, const QString& name);
+
 // Watches for message boxes (and other modal dialogs) while it lives and answers them, in the
 // order given, the way a user would: a button's text clicks that button, "Esc" and "Enter" press
 // those keys, "Close" closes the box from its title bar, "F1" asks for help and leaves the box
@@ -441,6 +443,8 @@ private:
                 if (dialog_) dialog_(modal);
                 return;
             }
+            static int shots = 0;  // numbered across the whole run, so no picture replaces another
+            screenshot(box, QStringLiteral("question-%1").arg(++shots, 2, 10, QLatin1Char('0')));
             Asked a;
             a.title = box->windowTitle();
             a.text = box->text();
