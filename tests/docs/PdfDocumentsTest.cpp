@@ -126,6 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
                       "Receiving measured data", "Saving with a note", "Leakage current analysis",
                       "The plot view", "The oscillogram", "Surge analysis", "Amplitude classes", "Reports",
                       "Mailing a report", "Moving the database between PCs", "Export", "Import", "Merge",
+                      "Moving from an earlier installation", "Adopting the whole earlier installation",
                       "Messages", "Maximum arresters reached (30)", "~/.local/share/varnek/lcmdata",
                       "~/.config/OZR_VUD/VARNEK.conf", "~/.config/OZR_VUD/MailSettings.conf"}},
         DocumentCase{"varnek-technical-manual.pdf", "Technical information",
