@@ -121,29 +121,29 @@ void DatabaseMenu::Export1Click() {
 void DatabaseMenu::Import1Click(const std::function<void()>& closeDatabase, const std::function<void()>& reopenDatabase) {
     const QString archive = chooser_(owner_, false);
     if (archive.isEmpty()) return;
-    bool closed = false;
-    {
-        RunFeedback feedback(owner_, prompterFor(context_, owner_), QStringLiteral("Importing the database..."));
-        ImportOperation(context_.paths.lcmdataDir, clock_).run(archive, feedback, feedback.progress(), [&] {
-            closed = true;
-            if (closeDatabase) closeDatabase();
-        });
-    }
-    if (!closed || !reopenDatabase) return;
-    try {
-        reopenDatabase();
-    } catch (const db::DbError& e) {
-        prompterFor(context_, owner_)->error(e.text());
-    }
+    replaceDatabase(QStringLiteral("Importing the database..."), closeDatabase, reopenDatabase,
+                    [&](Prompter& prompter, const ArchiveProgress& progress, const std::function<void()>& release) {
+                        ImportOperation(context_.paths.lcmdataDir, clock_).run(archive, prompter, progress, release);
+                    });
 }
 
 void DatabaseMenu::Adopt1Click(const std::function<void()>& closeDatabase, const std::function<void()>& reopenDatabase) {
     const QString folder = folderChooser_(owner_);
     if (folder.isEmpty()) return;
+    replaceDatabase(QStringLiteral("Adopting the earlier installation..."), closeDatabase, reopenDatabase,
+                    [&](Prompter& prompter, const ArchiveProgress& progress, const std::function<void()>& release) {
+                        AdoptOperation(context_.paths.lcmdataDir, clock_).run(folder, prompter, progress, release);
+                    });
+}
+
+// The window lets go of its tables only when the operation is about to move the files, and takes
+// them up again only if it did.
+void DatabaseMenu::replaceDatabase(const QString& caption, const std::function<void()>& closeDatabase,
+                                   const std::function<void()>& reopenDatabase, const ReplacingRun& run) {
     bool closed = false;
     {
-        RunFeedback feedback(owner_, prompterFor(context_, owner_), QStringLiteral("Adopting the earlier installation..."));
-        AdoptOperation(context_.paths.lcmdataDir, clock_).run(folder, feedback, feedback.progress(), [&] {
+        RunFeedback feedback(owner_, prompterFor(context_, owner_), caption);
+        run(feedback, feedback.progress(), [&] {
             closed = true;
             if (closeDatabase) closeDatabase();
         });

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "admin/ArchiveProgress.h"
 #include "admin/SensorRecordRules.h"
 
 #include <QString>
@@ -50,6 +51,13 @@ public:
     static QString chooseFolderWithDialog(QWidget* owner);
 
 private:
+    // Runs an operation that replaces the table files, given the prompter, the progress and what
+    // lets the window's tables go.
+    using ReplacingRun =
+        std::function<void(Prompter& prompter, const ArchiveProgress& progress, const std::function<void()>& release)>;
+    void replaceDatabase(const QString& caption, const std::function<void()>& closeDatabase,
+                         const std::function<void()>& reopenDatabase, const ReplacingRun& run);
+
     QWidget* owner_;
     const AppContext& context_;
     Clock clock_;

@@ -3,6 +3,7 @@
 // The earlier installation varnek-paradox-fixture wrote, a local database to take it into, and
 // ways to read back what the tables hold.
 
+#include "../xfer/TransferFixture.h"
 #include "LegacyData.h"
 
 #include "base/Prompter.h"
@@ -20,8 +21,6 @@
 #include <gtest/gtest.h>
 
 #include <map>
-
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 namespace varnek::legacy::testing {
 
@@ -49,19 +48,7 @@ inline QStringList rows(const db::Database& db, db::Table table) {
     return out;
 }
 
-// Name -> SHA-256 of every file below `dir`, hidden ones included.
-inline std::map<QString, QByteArray> fileHashes(const QString& dir) {
-    std::map<QString, QByteArray> hashes;
-    QDirIterator it(dir, QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        QFile f(path);
-        QByteArray hash = "dir";
-        if (it.fileInfo().isFile() && f.open(QIODevice::ReadOnly)) hash = QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
-        hashes[QDir(dir).relativeFilePath(path)] = hash;
-    }
-    return hashes;
-}
+using admin::testing::fileHashes;
 
 // The earlier installation's sensors and measurements written through the program's own saving:
 // sensors stored as the administration window stores them, readings received into the
