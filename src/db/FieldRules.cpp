@@ -22,32 +22,17 @@ struct Field {
     int kind = SQLITE_NULL;  // as the definition names it right after the field's name
 };
 
-// The fields of every table, read once from their definitions (separated by commas outside
-// parentheses, as fieldNames reads them): the rules run for every value of an archive.
+// The fields of every table, read once from their definitions: the rules run for every value of
+// an archive.
 const std::vector<Field>& fieldsOf(Table table) {
     static const std::map<Table, std::vector<Field>> all = [] {
         std::map<Table, std::vector<Field>> made;
-        for (const TableInfo& t : allTables()) {
-            const QString columns = QString::fromLatin1(t.columns);
-            int depth = 0;
-            QString current;
-            for (const QChar c : columns + QLatin1Char(',')) {
-                if (c == QLatin1Char('(')) ++depth;
-                if (c == QLatin1Char(')')) --depth;
-                if (c != QLatin1Char(',') || depth != 0) {
-                    current += c;
-                    continue;
-                }
-                const QString definition = current.simplified();
-                const QString kind = definition.section(QLatin1Char(' '), 1, 1).toUpper();
-                made[t.table].push_back({definition.section(QLatin1Char(' '), 0, 0),
-                                         kind == QStringLiteral("INTEGER") ? SQLITE_INTEGER
-                                         : kind == QStringLiteral("REAL")  ? SQLITE_FLOAT
-                                         : kind == QStringLiteral("BLOB")  ? SQLITE_BLOB
-                                                                           : SQLITE_TEXT});
-                current.clear();
-            }
-        }
+        for (const TableInfo& t : allTables())
+            for (const ColumnDefinition& c : columnDefinitions(t.table))
+                made[t.table].push_back({c.name, c.type == QStringLiteral("INTEGER") ? SQLITE_INTEGER
+                                                 : c.type == QStringLiteral("REAL")  ? SQLITE_FLOAT
+                                                 : c.type == QStringLiteral("BLOB")  ? SQLITE_BLOB
+                                                                                     : SQLITE_TEXT});
         return made;
     }();
     return all.at(table);

@@ -28,27 +28,14 @@ struct OurField {
 };
 
 std::vector<OurField> ourFields(Table table) {
-    // Each definition (separated by commas outside parentheses) is the name, then the kind.
     std::vector<OurField> fields;
-    int depth = 0;
-    QString current;
-    for (const QChar c : QString::fromLatin1(tableInfo(table).columns) + QLatin1Char(',')) {
-        if (c == QLatin1Char('(')) ++depth;
-        if (c == QLatin1Char(')')) --depth;
-        if (c != QLatin1Char(',') || depth != 0) {
-            current += c;
-            continue;
-        }
-        const QString definition = current.simplified();
-        current.clear();
-        const QString name = definition.section(QLatin1Char(' '), 0, 0);
-        const QString kind = definition.section(QLatin1Char(' '), 1, 1).toUpper();
-        const bool date = name == QStringLiteral("MyDate") || name == QStringLiteral("UPDATED");
-        fields.push_back({name, date                               ? OurKind::DateTime
-                                : kind == QStringLiteral("INTEGER") ? OurKind::Whole
-                                : kind == QStringLiteral("REAL")    ? OurKind::Real
-                                : kind == QStringLiteral("BLOB")    ? OurKind::Bytes
-                                                                    : OurKind::Text});
+    for (const ColumnDefinition& c : columnDefinitions(table)) {
+        const bool date = c.name == QStringLiteral("MyDate") || c.name == QStringLiteral("UPDATED");
+        fields.push_back({c.name, date                                ? OurKind::DateTime
+                                  : c.type == QStringLiteral("INTEGER") ? OurKind::Whole
+                                  : c.type == QStringLiteral("REAL")    ? OurKind::Real
+                                  : c.type == QStringLiteral("BLOB")    ? OurKind::Bytes
+                                                                        : OurKind::Text});
     }
     return fields;
 }

@@ -61,23 +61,32 @@ const std::array<TableInfo, 8>& allTables() { return kTables; }
 
 const TableInfo& tableInfo(Table table) { return kTables[static_cast<std::size_t>(table)]; }
 
-QStringList fieldNames(Table table) {
-    QStringList names;
+std::vector<ColumnDefinition> columnDefinitions(Table table) {
+    std::vector<ColumnDefinition> out;
     const QString columns = QString::fromLatin1(tableInfo(table).columns);
-    // Each definition starts with its name; CHECK clauses hold commas only inside parentheses.
+    // Each definition starts with its name, then its type; CHECK clauses hold commas only inside
+    // parentheses.
     int depth = 0;
     QString current;
+    const auto take = [&] {
+        const QString definition = current.simplified();
+        current.clear();
+        if (!definition.isEmpty())
+            out.push_back({definition.section(QLatin1Char(' '), 0, 0), definition.section(QLatin1Char(' '), 1, 1).toUpper()});
+    };
     for (QChar c : columns) {
         if (c == QLatin1Char('(')) ++depth;
         if (c == QLatin1Char(')')) --depth;
-        if (c == QLatin1Char(',') && depth == 0) {
-            names << current.trimmed().section(QLatin1Char(' '), 0, 0);
-            current.clear();
-        } else {
-            current += c;
-        }
+        if (c == QLatin1Char(',') && depth == 0) take();
+        else current += c;
     }
-    if (!current.trimmed().isEmpty()) names << current.trimmed().section(QLatin1Char(' '), 0, 0);
+    take();
+    return out;
+}
+
+QStringList fieldNames(Table table) {
+    QStringList names;
+    for (const ColumnDefinition& c : columnDefinitions(table)) names << c.name;
     return names;
 }
 

@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include <array>
+#include <vector>
 
 namespace varnek::db {
 
@@ -35,6 +36,14 @@ struct TableInfo {
 const std::array<TableInfo, 8>& allTables();
 const TableInfo& tableInfo(Table table);
 // Field names in their stored order.
+// One field of a table's definition: its name and its declared type word, upper case (INTEGER,
+// REAL, TEXT, BLOB, …).
+struct ColumnDefinition {
+    QString name;
+    QString type;
+};
+// The fields of `table` in their stored order, as its definition declares them.
+std::vector<ColumnDefinition> columnDefinitions(Table table);
 QStringList fieldNames(Table table);
 
 }  // namespace varnek::db
