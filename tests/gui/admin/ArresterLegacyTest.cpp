@@ -6,6 +6,8 @@
 #include "admin/ArchiveTexts.h"
 #include "admin/DatabaseMenu.h"
 
+#include <array>
+
 using namespace varnek;
 using namespace varnek::admin;
 using namespace varnek::admin::testing;
@@ -72,6 +74,36 @@ private slots:
         }
         clickInto(w->ComboStation);
         QVERIFY(user::entries(w->ComboStation).contains(QStringLiteral("Château-d'Œx")));
+    }
+
+    // Merged through the menu, the archive's measurements join the local ones and the local
+    // registrations stay; merged again, it adds nothing.
+    void mergingAnEarlierInstallationsArchiveTwice() {
+        Harness h;
+        h.seed({sensor(10500001, "AB", "T1", "R")});
+        auto w = h.window();
+        w->databaseMenu().setArchiveChooser([](QWidget*, bool) { return kFixtures + QStringLiteral("/archives/legacy.zip"); });
+        const auto measurements = [&] {
+            auto db = h.database();
+            return std::array<std::int64_t, 3>{db->count(db::Table::LCData), db->count(db::Table::TotalLeakage),
+                                               db->count(db::Table::Surge2)};
+        };
+        std::array<std::int64_t, 3> afterFirst{};
+        for (int round = 0; round < 2; ++round) {
+            user::Questions questions;
+            questions.answer(QStringLiteral("OK"));
+            QVERIFY(user::menu(w.get(), {"Database", "Merge"}));
+            QVERIFY(QTest::qWaitFor([&] { return questions.asked().size() == 1 && questions.pending() == 0; }, 10000));
+            QCOMPARE(questions.texts(), QStringList{texts::kMergeQuestion});
+            QVERIFY2(questions.unexpected().isEmpty(), qPrintable(questions.unexpected().join(QLatin1Char('\n'))));
+            if (round == 0) {
+                afterFirst = measurements();
+                QVERIFY(afterFirst[0] > 0 && afterFirst[1] > 0 && afterFirst[2] > 0);
+            } else {
+                QCOMPARE(measurements(), afterFirst);
+            }
+        }
+        QCOMPARE(user::entries(w->ComboSerial), QStringList{"10500001"});
     }
 };
 
