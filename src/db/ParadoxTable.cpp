@@ -204,9 +204,10 @@ ParadoxTable::ParadoxTable(const QString& path, Protection protection) : path_(p
     if (protected_ && protection == Protection::Refuse)
         throw refuse(QStringLiteral("is password-protected; only the manufacturer table may be"));
     if (!protected_) {
-        // The chain of data blocks the library will follow: within the file, each block once.
+        // The chain of data blocks the library will follow: within the file, each block once. The
+        // library starts at the first block the header names even when the header counts no blocks.
         std::vector<bool> seen(blocks + 1, false);
-        std::uint32_t block = blocks ? le16(h + 14) : 0;
+        std::uint32_t block = le16(h + 14);
         qint64 held = 0;
         while (block != 0) {
             if (block > blocks) throw refuse(QStringLiteral("has a block that points to block %1 of %2").arg(block).arg(blocks));

@@ -8,6 +8,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <cstdint>
+#include <utility>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 using namespace varnek;
@@ -119,6 +123,39 @@ TEST(ParadoxTable, BrokenFilesAreRefusedWithTheReason) {
     for (const auto& c : cases) {
         const QString why = refusal(fixture(QString::fromLatin1(c.file)));
         EXPECT_TRUE(why.contains(QString::fromLatin1(c.reason))) << c.file << ": " << why.toStdString();
+    }
+}
+
+// The library follows a table's chain of blocks from the first one its header names, without
+// a bound of its own: a chain that leaves the file or runs in a circle would keep it reading forever.
+TEST(ParadoxTable, ChainsOfBlocksThatLeadNowhereAreRefusedBeforeTheyAreFollowed) {
+    QFile in(fixture(QStringLiteral("lcmdata/LCData.DB")));
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    const QByteArray sound = in.readAll();
+    const qsizetype firstBlock = 2048;  // the fixture's header size; its one block follows
+    const struct {
+        const char* what;
+        std::vector<std::pair<qsizetype, std::uint16_t>> words;  // offset, little-endian value
+        const char* reason;
+    } cases[] = {
+        {"no blocks counted, records 0, but a first block named", {{6, 0}, {8, 0}, {12, 0}}, "points to block 1 of 0"},
+        {"first block beyond the blocks counted", {{14, 2}}, "points to block 2 of 1"},
+        {"the one block names itself as next", {{firstBlock, 1}}, "in a circle"},
+    };
+    QTemporaryDir dir;
+    for (const auto& c : cases) {
+        QByteArray bytes = sound;
+        for (const auto& [at, value] : c.words) {
+            bytes[at] = char(value & 0xFF);
+            bytes[at + 1] = char(value >> 8);
+        }
+        const QString path = dir.filePath(QStringLiteral("LCData.DB"));
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(bytes);
+        out.close();
+        const QString why = refusal(path);
+        EXPECT_TRUE(why.contains(QString::fromLatin1(c.reason))) << c.what << ": " << why.toStdString();
     }
 }
 
