@@ -43,6 +43,7 @@ namespace {
 
 constexpr int kFixedHeader = 0x58;
 constexpr int kDataHeaderKey = 0x5C;
+constexpr int kFileVersion = 0x39;
 constexpr qint64 kMbBlock = 4096;
 
 std::uint32_t le16(const char* p) { return std::uint8_t(p[0]) | std::uint32_t(std::uint8_t(p[1])) << 8; }
@@ -198,8 +199,18 @@ ParadoxTable::ParadoxTable(const QString& path, Protection protection) : path_(p
     // A protected table's blocks are enciphered with the key its header holds; the library
     // deciphers them, and follows the chain of blocks blindly, which on a damaged protected table
     // can run forever. Such tables are read only where the caller trusts the file.
+    // Where the key stands depends on the version: tables of Paradox 4 and later (version byte 5 and
+    // up) carry a second header part with it, older ones only the first key. The library takes the second part's key whenever
+    // the first reads FF00FF00, and on an older table (or a version it does not know) that key is
+    // whatever its memory held: such a header is refused rather than read with a key nobody knows.
+    const int version = std::uint8_t(h[kFileVersion]);
+    if (version < 3 || version > 12) throw refuse(QStringLiteral("is of a Paradox version this program does not know (%1)").arg(version));
+    const bool dataHeader = version >= 5;
     const std::uint32_t oldKey = le32(h + 37);
-    const std::uint32_t newKey = head.size() >= kDataHeaderKey + 4 && headerSize >= kDataHeaderKey + 4 ? le32(h + kDataHeaderKey) : 0;
+    if (oldKey == 0xFF00FF00u && !dataHeader) throw refuse(QStringLiteral("names no key for its version (%1)").arg(version));
+    if (dataHeader && (head.size() < kDataHeaderKey + 4 || headerSize < kDataHeaderKey + 4))
+        throw refuse(QStringLiteral("is not a Paradox table"));
+    const std::uint32_t newKey = dataHeader ? le32(h + kDataHeaderKey) : 0;
     protected_ = (oldKey != 0 && oldKey != 0xFF00FF00u) || newKey != 0;
     if (protected_ && protection == Protection::Refuse)
         throw refuse(QStringLiteral("is password-protected; only the manufacturer table may be"));

@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -126,29 +125,33 @@ TEST(ParadoxTable, BrokenFilesAreRefusedWithTheReason) {
     }
 }
 
-// The library follows a table's chain of blocks from the first one its header names, without
-// a bound of its own: a chain that leaves the file or runs in a circle would keep it reading forever.
-TEST(ParadoxTable, ChainsOfBlocksThatLeadNowhereAreRefusedBeforeTheyAreFollowed) {
+// The library trusts the header: it follows the chain of blocks from the first one named, without
+// a bound of its own, and takes a key from wherever the version puts it. A chain that leaves the
+// file or runs in a circle, or a key it would read from nowhere, would keep it reading forever.
+TEST(ParadoxTable, HeadersTheLibraryWouldFollowForeverAreRefusedFirst) {
     QFile in(fixture(QStringLiteral("lcmdata/LCData.DB")));
     ASSERT_TRUE(in.open(QIODevice::ReadOnly));
     const QByteArray sound = in.readAll();
     const qsizetype firstBlock = 2048;  // the fixture's header size; its one block follows
     const struct {
         const char* what;
-        std::vector<std::pair<qsizetype, std::uint16_t>> words;  // offset, little-endian value
+        std::vector<std::pair<qsizetype, QByteArray>> bytes;  // offset, bytes written there
         const char* reason;
     } cases[] = {
-        {"no blocks counted, records 0, but a first block named", {{6, 0}, {8, 0}, {12, 0}}, "points to block 1 of 0"},
-        {"first block beyond the blocks counted", {{14, 2}}, "points to block 2 of 1"},
-        {"the one block names itself as next", {{firstBlock, 1}}, "in a circle"},
+        {"no blocks counted, records 0, but a first block named",
+         {{6, QByteArray(4, 0)}, {12, QByteArray(2, 0)}},
+         "points to block 1 of 0"},
+        {"first block beyond the blocks counted", {{14, QByteArray("\x02\x00", 2)}}, "points to block 2 of 1"},
+        {"the one block names itself as next", {{firstBlock, QByteArray("\x01\x00", 2)}}, "in a circle"},
+        {"a version the library does not know", {{0x39, QByteArray("\x0f", 1)}}, "version this program does not know (15)"},
+        {"a version without the second key, first key saying it is there",
+         {{0x39, QByteArray("\x04", 1)}, {0x25, QByteArray("\x00\xff\x00\xff", 4)}},
+         "names no key for its version (4)"},
     };
     QTemporaryDir dir;
     for (const auto& c : cases) {
         QByteArray bytes = sound;
-        for (const auto& [at, value] : c.words) {
-            bytes[at] = char(value & 0xFF);
-            bytes[at + 1] = char(value >> 8);
-        }
+        for (const auto& [at, patch] : c.bytes) bytes.replace(at, patch.size(), patch);
         const QString path = dir.filePath(QStringLiteral("LCData.DB"));
         QFile out(path);
         ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
