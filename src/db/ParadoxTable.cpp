@@ -199,10 +199,11 @@ ParadoxTable::ParadoxTable(const QString& path, Protection protection) : path_(p
     // A protected table's blocks are enciphered with the key its header holds; the library
     // deciphers them, and follows the chain of blocks blindly, which on a damaged protected table
     // can run forever. Such tables are read only where the caller trusts the file.
-    // Where the key stands depends on the version: tables of Paradox 4 and later (version byte 5 and
-    // up) carry a second header part with it, older ones only the first key. The library takes the second part's key whenever
-    // the first reads FF00FF00, and on an older table (or a version it does not know) that key is
-    // whatever its memory held: such a header is refused rather than read with a key nobody knows.
+    // Where the key stands depends on the version: tables of Paradox 4 and later (version byte 5
+    // and up) carry a second header part with it, older ones only the first key. The library takes
+    // the second part's key whenever the first reads FF00FF00, and on an older table (or a version
+    // it does not know) that key is whatever its memory held: such a header is refused rather than
+    // read with a key nobody knows.
     const int version = std::uint8_t(h[kFileVersion]);
     if (version < 3 || version > 12) throw refuse(QStringLiteral("is of a Paradox version this program does not know (%1)").arg(version));
     const bool dataHeader = version >= 5;
