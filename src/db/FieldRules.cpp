@@ -29,10 +29,10 @@ const std::vector<Field>& fieldsOf(Table table) {
         std::map<Table, std::vector<Field>> made;
         for (const TableInfo& t : allTables())
             for (const ColumnDefinition& c : columnDefinitions(t.table))
-                made[t.table].push_back({c.name, c.type == QStringLiteral("INTEGER") ? SQLITE_INTEGER
-                                                 : c.type == QStringLiteral("REAL")  ? SQLITE_FLOAT
-                                                 : c.type == QStringLiteral("BLOB")  ? SQLITE_BLOB
-                                                                                     : SQLITE_TEXT});
+                made[t.table].push_back({c.name, c.type == ColumnType::Integer ? SQLITE_INTEGER
+                                                 : c.type == ColumnType::Real  ? SQLITE_FLOAT
+                                                 : c.type == ColumnType::Blob  ? SQLITE_BLOB
+                                                                               : SQLITE_TEXT});
         return made;
     }();
     return all.at(table);

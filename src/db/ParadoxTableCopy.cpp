@@ -31,11 +31,11 @@ std::vector<OurField> ourFields(Table table) {
     std::vector<OurField> fields;
     for (const ColumnDefinition& c : columnDefinitions(table)) {
         const bool date = c.name == QStringLiteral("MyDate") || c.name == QStringLiteral("UPDATED");
-        fields.push_back({c.name, date                                ? OurKind::DateTime
-                                  : c.type == QStringLiteral("INTEGER") ? OurKind::Whole
-                                  : c.type == QStringLiteral("REAL")    ? OurKind::Real
-                                  : c.type == QStringLiteral("BLOB")    ? OurKind::Bytes
-                                                                        : OurKind::Text});
+        fields.push_back({c.name, date                            ? OurKind::DateTime
+                                  : c.type == ColumnType::Integer ? OurKind::Whole
+                                  : c.type == ColumnType::Real    ? OurKind::Real
+                                  : c.type == ColumnType::Blob    ? OurKind::Bytes
+                                                                  : OurKind::Text});
     }
     return fields;
 }

@@ -71,8 +71,12 @@ std::vector<ColumnDefinition> columnDefinitions(Table table) {
     const auto take = [&] {
         const QString definition = current.simplified();
         current.clear();
-        if (!definition.isEmpty())
-            out.push_back({definition.section(QLatin1Char(' '), 0, 0), definition.section(QLatin1Char(' '), 1, 1).toUpper()});
+        if (definition.isEmpty()) return;
+        const QString type = definition.section(QLatin1Char(' '), 1, 1).toUpper();
+        out.push_back({definition.section(QLatin1Char(' '), 0, 0), type == QStringLiteral("INTEGER") ? ColumnType::Integer
+                                                                   : type == QStringLiteral("REAL")  ? ColumnType::Real
+                                                                   : type == QStringLiteral("BLOB")  ? ColumnType::Blob
+                                                                                                     : ColumnType::Text});
     };
     for (QChar c : columns) {
         if (c == QLatin1Char('(')) ++depth;

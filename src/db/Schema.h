@@ -35,15 +35,16 @@ struct TableInfo {
 
 const std::array<TableInfo, 8>& allTables();
 const TableInfo& tableInfo(Table table);
-// Field names in their stored order.
-// One field of a table's definition: its name and its declared type word, upper case (INTEGER,
-// REAL, TEXT, BLOB, …).
+// The type a table's definition declares for a field (a type word other than INTEGER, REAL and
+// BLOB stores text).
+enum class ColumnType { Integer, Real, Text, Blob };
 struct ColumnDefinition {
     QString name;
-    QString type;
+    ColumnType type;
 };
 // The fields of `table` in their stored order, as its definition declares them.
 std::vector<ColumnDefinition> columnDefinitions(Table table);
+// Field names in their stored order.
 QStringList fieldNames(Table table);
 
 }  // namespace varnek::db
