@@ -1,0 +1,97 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+struct pg_conn;
+struct pg_result;
+
+namespace varnek::db {
+
+// A failure at the fleet server: its text names the server and gives libpq's (or the server's)
+// reason on one line.
+class ServerError : public std::runtime_error {
+public:
+    explicit ServerError(const QString& text) : std::runtime_error(text.toStdString()), text_(text) {}
+    const QString& text() const { return text_; }
+
+private:
+    QString text_;
+};
+
+// One result of a statement; rows and fields by 0-based index, values as the server's text.
+class PgResult {
+public:
+    explicit PgResult(pg_result* result) : result_(result) {}
+    ~PgResult();
+    PgResult(PgResult&& other) noexcept : result_(other.result_) { other.result_ = nullptr; }
+    PgResult& operator=(PgResult&&) = delete;
+    PgResult(const PgResult&) = delete;
+    PgResult& operator=(const PgResult&) = delete;
+
+    int rows() const;
+    bool isNull(int row, int field) const;
+    QString text(int row, int field) const;
+    QByteArray bytes(int row, int field) const;
+    std::int64_t integer(int row, int field) const;
+    // Rows a command changed ("INSERT 0 5" gives 5).
+    std::int64_t affected() const;
+
+private:
+    pg_result* result_;
+};
+
+// A statement parameter: text as the server reads it, or NULL.
+using PgParam = std::optional<QString>;
+
+// A connection to the fleet server through libpq. Every value goes in as a bound parameter; the
+// SQL texts are constants of the program. Failures throw ServerError naming the server.
+class PgConnection {
+public:
+    // Connects with a libpq connection string ("host=… port=… dbname=…" or "service=NAME").
+    // A connection that does not answer gives up after `connectTimeoutSeconds` unless the string
+    // sets connect_timeout itself.
+    static std::unique_ptr<PgConnection> connect(const QString& conninfo, int connectTimeoutSeconds = 10);
+    ~PgConnection();
+    PgConnection(const PgConnection&) = delete;
+    PgConnection& operator=(const PgConnection&) = delete;
+
+    // "fleet@db.example.org:5432" — how messages name the server (never with a password).
+    const QString& name() const { return name_; }
+    QString user() const;
+
+    PgResult exec(const char* sql, const std::vector<PgParam>& params = {});
+    // Runs several statements of the program's own text (no parameters).
+    void execScript(const char* sql);
+
+    // COPY … FROM STDIN: `data` is the whole stream (binary COPY format) or is produced in
+    // pieces by `next` until it returns an empty array.
+    std::int64_t copyIn(const char* sql, const std::function<QByteArray()>& next);
+    // COPY … TO STDOUT: every piece the server sends, in order.
+    void copyOut(const char* sql, const std::function<void(const char* data, int size)>& each);
+
+    // A quoted identifier for a name that cannot be a parameter (a role in GRANT).
+    QString quoteIdentifier(const QString& name) const;
+
+    pg_conn* handle() const { return conn_; }
+
+private:
+    explicit PgConnection(pg_conn* conn);
+    [[noreturn]] void fail(const QString& what) const;
+    [[noreturn]] void failResult(pg_result* result) const;
+
+    pg_conn* conn_;
+    QString name_;
+};
+
+// The libpq reason on one line, without the "FATAL:  " or "ERROR:  " the server puts before it.
+QString oneLine(QString reason);
+
+}  // namespace varnek::db
