@@ -176,12 +176,16 @@ std::optional<TrendLine> fitLine(const std::vector<double>& x, const std::vector
 
 std::vector<FleetRow> evaluateFleet(const db::Database& db, const QDate& asOf, const FleetSettings& settings,
                                     const QString& station) {
+    return evaluateFleet(db::FleetQueries(db), asOf, settings, station);
+}
+
+std::vector<FleetRow> evaluateFleet(const db::FleetReads& queries, const QDate& asOf, const FleetSettings& settings,
+                                    const QString& station) {
     const QString station_ = station.isEmpty() ? QString() : station;
     const QString until = dayEnd(asOf);
 
     std::vector<SensorState> states;
     std::unordered_map<std::int64_t, std::size_t> index;
-    const db::FleetQueries queries(db);
     queries.sensors(station_, [&](const db::FleetQueries::Sensor& sensor) {
         SensorState st;
         st.row.id = sensor.id;

@@ -10,6 +10,7 @@
 
 namespace varnek::db {
 class Database;
+class FleetReads;
 }
 
 namespace varnek::analysis {
@@ -28,6 +29,9 @@ namespace varnek::analysis {
 // Rows are sorted by status, then forecast day (rows without one last), then STAPOSPHA.
 // The readings come in a few set-wide queries, each a walk along an index: no query per sensor.
 std::vector<FleetRow> evaluateFleet(const db::Database& db, const QDate& asOf, const FleetSettings& settings,
+                                    const QString& station = {});
+// The same over other reads of the same data (the fleet server's).
+std::vector<FleetRow> evaluateFleet(const db::FleetReads& reads, const QDate& asOf, const FleetSettings& settings,
                                     const QString& station = {});
 
 // Least-squares line through (x, y); the slope, or nothing when all x are equal.

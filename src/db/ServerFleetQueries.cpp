@@ -1,0 +1,75 @@
+#include "db/ServerFleetQueries.h"
+
+#include "db/PgConnection.h"
+
+namespace varnek::db {
+
+namespace {
+
+// As the local queries: a sensor without UPDATED hides nothing, the empty text sorting first.
+#define SENSORS \
+    "WITH s AS (SELECT id, COALESCE(updated, '') AS upd FROM fleet.arrester WHERE $1::text IS NULL OR station = $1::text) "
+
+// The trend window is a day wider than the calendar's, as locally; the evaluation cuts it exactly.
+constexpr const char* kResistive =
+    SENSORS
+    ", m AS MATERIALIZED (SELECT s.id, s.upd, "
+    "  (SELECT MAX(mydate) FROM fleet.lcdata WHERE arrester = s.id AND mydate > s.upd AND mydate <= $2::text) AS last FROM s), "
+    "l AS MATERIALIZED (SELECT id, upd, last, GREATEST(upd, to_char(last::timestamp - make_interval(years => $3::int) "
+    "  - interval '1 day', 'YYYY-MM-DD HH24:MI:SS') COLLATE \"C\") AS first FROM m WHERE last IS NOT NULL) "
+    "SELECT l.id, r.mydate, r.stdcond, r.recommended FROM l JOIN fleet.lcdata r "
+    "ON r.arrester = l.id AND r.mydate >= l.first AND r.mydate <= l.last AND r.mydate > l.upd";
+
+constexpr const char* kTotal =
+    SENSORS
+    "SELECT s.id, "
+    " (SELECT totcurrent FROM fleet.totalleakage WHERE arrester = s.id AND mydate > s.upd AND mydate <= $2::text "
+    "  ORDER BY mydate ASC LIMIT 1), "
+    " (SELECT mydate FROM fleet.totalleakage WHERE arrester = s.id AND mydate > s.upd AND mydate <= $2::text "
+    "  ORDER BY mydate DESC LIMIT 1), "
+    " (SELECT totcurrent FROM fleet.totalleakage WHERE arrester = s.id AND mydate > s.upd AND mydate <= $2::text "
+    "  ORDER BY mydate DESC LIMIT 1) "
+    "FROM s";
+
+constexpr const char* kSurges =
+    SENSORS
+    "SELECT s.id, COUNT(*), SUM(CASE WHEN g.ampere >= $4::bigint THEN 1 ELSE 0 END) FROM s JOIN fleet.surge2 g "
+    "ON g.arrester = s.id AND g.mydate > s.upd AND g.mydate >= $2::text AND g.mydate <= $3::text GROUP BY s.id";
+
+#undef SENSORS
+
+PgParam stationParam(const QString& station) { return station.isNull() ? PgParam() : PgParam(station); }
+
+}  // namespace
+
+void ServerFleetQueries::sensors(const QString& station, const std::function<void(const Sensor&)>& each) const {
+    // In the order of the serial numbers, as the local table keeps them.
+    const PgResult r = server_.exec("SELECT id, station, pos, phase, stapospha, type FROM fleet.arrester "
+                                    "WHERE $1::text IS NULL OR station = $1::text ORDER BY id",
+                                    {stationParam(station)});
+    for (int i = 0; i < r.rows(); ++i) each({r.integer(i, 0), r.text(i, 1), r.text(i, 2), r.text(i, 3), r.text(i, 4), r.text(i, 5)});
+}
+
+void ServerFleetQueries::resistiveTrendWindows(const QString& station, const QString& until, int trendYears,
+                                               const std::function<void(const ResistiveRow&)>& each) const {
+    const PgResult r = server_.exec(kResistive, {stationParam(station), until, QString::number(trendYears)});
+    for (int i = 0; i < r.rows(); ++i)
+        each({r.integer(i, 0), r.text(i, 1), r.text(i, 2).toDouble(), r.text(i, 3).toDouble()});
+}
+
+void ServerFleetQueries::totalEnds(const QString& station, const QString& until,
+                                   const std::function<void(const TotalEnds&)>& each) const {
+    const PgResult r = server_.exec(kTotal, {stationParam(station), until});
+    for (int i = 0; i < r.rows(); ++i) {
+        if (r.isNull(i, 2)) continue;
+        each({r.integer(i, 0), r.text(i, 1).toDouble(), r.text(i, 2), r.text(i, 3).toDouble()});
+    }
+}
+
+void ServerFleetQueries::surgeCounts(const QString& station, const QString& from, const QString& until, int highAmpere,
+                                     const std::function<void(const SurgeCount&)>& each) const {
+    const PgResult r = server_.exec(kSurges, {stationParam(station), from, until, QString::number(highAmpere)});
+    for (int i = 0; i < r.rows(); ++i) each({r.integer(i, 0), int(r.integer(i, 1)), int(r.integer(i, 2))});
+}
+
+}  // namespace varnek::db
