@@ -20,8 +20,9 @@ const std::map<QString, Command>& commands() {
          {QStringLiteral("export ARCHIVE"),
           QStringLiteral("write stations, sensors and measurements to a zip archive"), exportCommand}},
         {QStringLiteral("fleet"),
-         {QStringLiteral("fleet [--as-of YYYY-MM-DD] [--station NAME] [--csv]"),
-          QStringLiteral("which arresters need attention, most urgent first"), fleetCommand}},
+         {QStringLiteral("fleet [--server CONNINFO] [--as-of YYYY-MM-DD] [--station NAME] [--csv]"),
+          QStringLiteral("which arresters need attention, most urgent first (with --server: on the fleet server's data)"),
+          fleetCommand}},
         {QStringLiteral("history"),
          {QStringLiteral("history SERIAL [--resistive] [--csv]"), QStringLiteral("the shown history of one sensor"),
           historyCommand}},
@@ -35,6 +36,14 @@ const std::map<QString, Command>& commands() {
         {QStringLiteral("receive"),
          {QStringLiteral("receive [--port DEVICE] [--save] [--note TEXT] [--pc-time-on-bad-timestamp]"),
           QStringLiteral("receive the transceiver's data as the receive window does"), receiveCommand}},
+        {QStringLiteral("server"),
+         {QStringLiteral("server init [--server CONNINFO] [--grant ROLE]..."),
+          QStringLiteral("create or upgrade the fleet schema on the fleet server, granting field PC roles their rights"),
+          serverCommand}},
+        {QStringLiteral("sync"),
+         {QStringLiteral("sync [--server CONNINFO]"),
+          QStringLiteral("push what this PC has that the fleet server lacks, then pull what other PCs pushed"),
+          syncCommand}},
         {QStringLiteral("setup"),
          {QStringLiteral("setup [--port DEVICE] SERIAL..."),
           QStringLiteral("send the setup list of these sensors to the transceiver"), setupCommand}},
@@ -55,6 +64,10 @@ const CommandLine& commandLine() {
         c.entry(QStringLiteral("Options"), QStringLiteral("--data-dir DIR"),
                 QStringLiteral("directory holding lcmdata/ and manufacturerdb/ (default: the user's data directory "
                                "with the installed manufacturer data, or beside the program)"));
+        c.note(QStringLiteral("CONNINFO is a libpq connection string (\"host=... port=... dbname=... user=... "
+                              "sslmode=verify-full\") or \"service=NAME\"; without --server the setting [FleetServer] "
+                              "Connection is used. Passwords come from libpq's password file (~/.pgpass, PGPASSFILE), "
+                              "never from the command line or the settings."));
         c.note(QStringLiteral("Exit status: 0 done, 1 the work failed (one line on standard error), 2 wrong usage."));
         return c;
     }();

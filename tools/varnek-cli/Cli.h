@@ -44,5 +44,12 @@ int exportCommand(CommandEnv& env);
 int importCommand(CommandEnv& env);
 int mergeCommand(CommandEnv& env);
 int adoptCommand(CommandEnv& env);
+int serverCommand(CommandEnv& env);
+int syncCommand(CommandEnv& env);
+
+// The fleet server's setting, and "--server CONNINFO" taken out of `args` in its place; false
+// (usage printed) when the option lacks its value.
+extern const QString kFleetServerSetting;
+bool serverArgument(CommandEnv& env, const char* command, QStringList& args, QString& conninfo);
 
 }  // namespace varnek::cli

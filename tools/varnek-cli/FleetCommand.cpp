@@ -5,16 +5,23 @@
 #include "analysis/FleetEvaluation.h"
 #include "base/ProgramSettings.h"
 #include "db/Database.h"
+#include "db/FleetServerSchema.h"
+#include "db/PgConnection.h"
+#include "db/ServerFleetQueries.h"
 
 namespace varnek::cli {
 
-// fleet [--as-of YYYY-MM-DD] [--station NAME] [--csv]: every registered sensor judged as the fleet
-// window judges it, most urgent first.
+// fleet [--server CONNINFO] [--as-of YYYY-MM-DD] [--station NAME] [--csv]: every registered sensor
+// judged as the fleet window judges it, most urgent first; with --server on the fleet server's data,
+// for a machine without a copy of its own.
 int fleetCommand(CommandEnv& env) {
     bool csv = false;
     QDate asOf = QDate::currentDate();
     QString station;
     QStringList args = env.args;
+    QString conninfo;
+    const bool onServer = args.contains(QStringLiteral("--server"));
+    if (onServer && !serverArgument(env, "fleet", args, conninfo)) return kUsage;
     while (!args.isEmpty()) {
         const QString a = args.takeFirst();
         if (a == QStringLiteral("--csv")) {
@@ -36,8 +43,20 @@ int fleetCommand(CommandEnv& env) {
 
     const auto settings = ProgramSettings::forUser(env.paths.defaultSettingsFile);
     const analysis::FleetSettings thresholds = analysis::FleetSettings::from(*settings);
-    auto database = db::Database::open(env.paths.lcmdataDir);
-    const auto rows = analysis::evaluateFleet(*database, asOf, thresholds, station);
+    std::vector<analysis::FleetRow> rows;
+    if (onServer) {
+        try {
+            const auto server = db::PgConnection::connect(conninfo);
+            db::FleetServerSchema::require(*server);
+            rows = analysis::evaluateFleet(db::ServerFleetQueries(*server), asOf, thresholds, station);
+        } catch (const db::ServerError& e) {
+            env.err << "varnek-cli: fleet: " << e.text() << '\n';
+            return kFailed;
+        }
+    } else {
+        auto database = db::Database::open(env.paths.lcmdataDir);
+        rows = analysis::evaluateFleet(*database, asOf, thresholds, station);
+    }
     if (!station.isEmpty() && rows.empty()) {
         env.err << "varnek-cli: fleet: no sensor at station " << station << '\n';
         return kFailed;
