@@ -139,15 +139,17 @@ private:
         const std::int64_t end = last.isNull(0) ? 0 : last.integer(0);
         const std::int64_t start = from;
         step(what, 0, end - start);
+        const QString withOrigin = joined(serverNames) + QStringLiteral(", origin");
         const QByteArray stageSql = QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS %1 AS SELECT %2 FROM %3 WITH NO DATA; "
                                                    "TRUNCATE %1")
-                                        .arg(stageOnServer(t), joined(serverNames), serverTable(t))
+                                        .arg(stageOnServer(t), withOrigin, serverTable(t))
                                         .toUtf8();
+        const QByteArray directSql =
+            QStringLiteral("COPY %1 (%2) FROM STDIN (FORMAT binary)").arg(serverTable(t), withOrigin).toUtf8();
         const QByteArray copySql =
-            QStringLiteral("COPY %1 (%2) FROM STDIN (FORMAT binary)").arg(stageOnServer(t), joined(serverNames)).toUtf8();
-        const QByteArray insertSql = QStringLiteral("INSERT INTO %1 (%2, origin) SELECT %2, $1 FROM %3 ON CONFLICT (%4) DO NOTHING")
-                                         .arg(serverTable(t), joined(serverNames), stageOnServer(t),
-                                              joined(keyFields(t)).toLower())
+            QStringLiteral("COPY %1 (%2) FROM STDIN (FORMAT binary)").arg(stageOnServer(t), withOrigin).toUtf8();
+        const QByteArray insertSql = QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3 ON CONFLICT (%4) DO NOTHING")
+                                         .arg(serverTable(t), withOrigin, stageOnServer(t), joined(keyFields(t)).toLower())
                                          .toUtf8();
         const QByteArray conflictSql =
             QStringLiteral("SELECT %1, %2 FROM %3 s JOIN %4 f ON %5 WHERE (%6) IS DISTINCT FROM (%7)")
@@ -159,6 +161,10 @@ private:
             QStringLiteral("SELECT rowid, %1 FROM %2 WHERE rowid > ?1 ORDER BY rowid LIMIT %3")
                 .arg(joined(names), localTable(t))
                 .arg(FleetSync::kBatchRows));
+        // Rows the server has none of go straight into its table, which is as fast as a load can
+        // be; a batch with a row the server holds already (another PC's, or this PC's from a sync
+        // cut off) goes through a stage table that keeps what is there and shows the conflicts.
+        bool direct = true;
         for (;;) {
             read.reset();
             read.bind(1, from);
@@ -169,31 +175,49 @@ private:
             while (read.step()) {
                 lastRow = read.integer(0);
                 lastValues = SyncRows::fromLocal(read, types, 1);
-                SyncRows::write(copy, lastValues, types);
+                SyncRows::write(copy, lastValues, types, origin_);
                 ++rows;
             }
             if (rows == 0) break;
+            const QByteArray data = copy.take(true);
+            const auto send = [&](const QByteArray& sql) {
+                bool sent = false;
+                return server_.copyIn(sql.constData(), [&] {
+                    if (sent) return QByteArray();
+                    sent = true;
+                    return data;
+                });
+            };
             begin();
             try {
                 const PgResult xid = server_.exec("SELECT pg_current_xact_id()::text");
-                ownXids_ << xid.text(0, 0);
-                server_.execScript(stageSql.constData());
-                bool sent = false;
-                server_.copyIn(copySql.constData(), [&] {
-                    if (sent) return QByteArray();
-                    sent = true;
-                    return copy.take(true);
-                });
-                const PgResult added = server_.exec(insertSql.constData(), {origin_});
-                countOf(report_.pushed, t) += added.affected();
-                const PgResult conflicts = server_.exec(conflictSql.constData());
-                for (int r = 0; r < conflicts.rows(); ++r) {
-                    const SyncRow here = SyncRows::fromText(conflicts, r, types, 0);
-                    const SyncRow there = SyncRows::fromText(conflicts, r, types, int(types.size()));
-                    report_.conflicts << factConflict(t, here, there);
-                    reported_.insert(sqlName(t) + QLatin1Char('|') + keyText(t, here));
+                bool staged = !direct;
+                if (direct) {
+                    server_.execScript("SAVEPOINT direct");
+                    try {
+                        countOf(report_.pushed, t) += send(directSql);
+                    } catch (const ServerError& e) {
+                        if (!e.isUniqueViolation()) throw;
+                        server_.execScript("ROLLBACK TO SAVEPOINT direct");
+                        staged = true;
+                        direct = false;
+                    }
+                }
+                if (staged) {
+                    server_.execScript(stageSql.constData());
+                    send(copySql);
+                    const PgResult added = server_.exec(insertSql.constData());
+                    countOf(report_.pushed, t) += added.affected();
+                    const PgResult conflicts = server_.exec(conflictSql.constData());
+                    for (int r = 0; r < conflicts.rows(); ++r) {
+                        const SyncRow here = SyncRows::fromText(conflicts, r, types, 0);
+                        const SyncRow there = SyncRows::fromText(conflicts, r, types, int(types.size()));
+                        report_.conflicts << factConflict(t, here, there);
+                        reported_.insert(sqlName(t) + QLatin1Char('|') + keyText(t, here));
+                    }
                 }
                 server_.execScript("COMMIT");
+                ownXids_ << xid.text(0, 0);
             } catch (...) {
                 rollback();
                 throw;
@@ -465,11 +489,18 @@ private:
             for (const FleetTable& ft : factTables()) {
                 since(ft.local);
                 const QStringList serverNames = FleetColumns::server(ft.local);
-                // This sync's own batches are here already.
+                // This sync's own batches are here already: the rows between the bookmark and them
+                // and those in the gaps between them, each range one walk along the txid index.
+                const QString cols = joined(serverNames);
                 stageTable(ft.local,
-                           QStringLiteral("COPY (SELECT %1 FROM %2 WHERE txid >= current_setting('varnek.since')::xid8 "
-                                          "AND txid <> ALL (current_setting('varnek.own')::xid8[])) TO STDOUT (FORMAT binary)")
-                               .arg(joined(serverNames), serverTable(ft.local))
+                           QStringLiteral(
+                               "COPY (WITH o AS (SELECT x FROM unnest(current_setting('varnek.own')::xid8[]) x), "
+                               "g AS (SELECT x AS lo, COALESCE(lead(x) OVER (ORDER BY x), '%3'::xid8) AS hi FROM o) "
+                               "SELECT %1 FROM %2 WHERE txid >= current_setting('varnek.since')::xid8 "
+                               "AND txid < COALESCE((SELECT min(x) FROM o), '%3'::xid8) "
+                               "UNION ALL SELECT t.* FROM g, LATERAL (SELECT %1 FROM %2 WHERE txid > g.lo AND txid < g.hi) t"
+                               ") TO STDOUT (FORMAT binary)")
+                               .arg(cols, serverTable(ft.local), QStringLiteral("18446744073709551615"))
                                .toUtf8()
                                .constData(),
                            rows);

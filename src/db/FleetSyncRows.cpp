@@ -74,8 +74,8 @@ SyncRow fromCopy(const std::vector<PgField>& fields, const std::vector<ColumnTyp
     return row;
 }
 
-void write(PgCopyWriter& out, const SyncRow& row, const std::vector<ColumnType>& types) {
-    out.beginRow(int(types.size()));
+void write(PgCopyWriter& out, const SyncRow& row, const std::vector<ColumnType>& types, const QString& extra) {
+    out.beginRow(int(types.size()) + (extra.isNull() ? 0 : 1));
     for (std::size_t i = 0; i < types.size(); ++i) {
         const QVariant& v = row[int(i)];
         if (v.isNull()) {
@@ -89,6 +89,7 @@ void write(PgCopyWriter& out, const SyncRow& row, const std::vector<ColumnType>&
         case ColumnType::Blob: out.addBytes(v.toByteArray()); break;
         }
     }
+    if (!extra.isNull()) out.addText(extra);
 }
 
 void bind(Statement& s, const SyncRow& row, int firstIndex) {

@@ -28,7 +28,8 @@ SyncRow fromLocal(const Statement& s, const std::vector<ColumnType>& types, int 
 SyncRow fromText(const PgResult& r, int row, const std::vector<ColumnType>& types, int first = 0);
 // A tuple of a binary COPY.
 SyncRow fromCopy(const std::vector<PgField>& fields, const std::vector<ColumnType>& types);
-void write(PgCopyWriter& out, const SyncRow& row, const std::vector<ColumnType>& types);
+// A tuple of a binary COPY; with `extra`, one more text field after the row's.
+void write(PgCopyWriter& out, const SyncRow& row, const std::vector<ColumnType>& types, const QString& extra = {});
 void bind(Statement& s, const SyncRow& row, int firstIndex = 1);
 // "ResCurrent 12.5" for a conflict line; a byte block is not printed.
 QString describe(const QString& field, const QVariant& value);

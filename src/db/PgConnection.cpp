@@ -73,9 +73,11 @@ void PgConnection::fail(const QString& what) const {
 
 void PgConnection::failResult(pg_result* result) const {
     QString reason = oneLine(QString::fromUtf8(PQresultErrorMessage(result)));
+    const char* state = PQresultErrorField(result, PG_DIAG_SQLSTATE);
+    const QString sqlState = QString::fromLatin1(state ? state : "");
     PQclear(result);
     if (reason.isEmpty()) reason = oneLine(QString::fromUtf8(PQerrorMessage(conn_)));
-    throw ServerError(QStringLiteral("fleet server %1: %2").arg(name_, reason));
+    throw ServerError(QStringLiteral("fleet server %1: %2").arg(name_, reason), sqlState);
 }
 
 PgResult PgConnection::exec(const char* sql, const std::vector<PgParam>& params) {

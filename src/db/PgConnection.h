@@ -19,11 +19,16 @@ namespace varnek::db {
 // reason on one line.
 class ServerError : public std::runtime_error {
 public:
-    explicit ServerError(const QString& text) : std::runtime_error(text.toStdString()), text_(text) {}
+    explicit ServerError(const QString& text, QString sqlState = {})
+        : std::runtime_error(text.toStdString()), text_(text), sqlState_(std::move(sqlState)) {}
     const QString& text() const { return text_; }
+    // The server's SQLSTATE ("23505"), empty when the failure did not come from a statement.
+    const QString& sqlState() const { return sqlState_; }
+    bool isUniqueViolation() const { return sqlState_ == QStringLiteral("23505"); }
 
 private:
     QString text_;
+    QString sqlState_;
 };
 
 // One result of a statement; rows and fields by 0-based index, values as the server's text.
