@@ -4,6 +4,7 @@
 #include "admin/AdminTexts.h"
 #include "admin/ArresterTypes.h"
 #include "admin/DatabaseMenu.h"
+#include "admin/FleetMenu.h"
 #include "admin/SelectionLists.h"
 #include "widgets/AppContext.h"
 #include "widgets/ContextHelp.h"
@@ -34,6 +35,7 @@ constexpr int kDeleteHelp = 44;
 constexpr int kExportHelp = 41;
 constexpr int kImportHelp = 42;
 constexpr int kMergeHelp = 43;
+constexpr int kSyncHelp = 45;
 constexpr int kInputWidth = 200;
 
 // The group headings are bold, what they hold is not: a font with the weight set explicitly, so
@@ -58,6 +60,7 @@ TFormArrester::TFormArrester(const AppContext& context, QWidget* owner, Clock cl
       types_(std::make_unique<ArresterTypes>(context.paths.manufacturerFile(), context.settings)),
       rules_(*db_, clock),
       databaseMenu_(std::make_unique<DatabaseMenu>(this, context, clock)),
+      fleetMenu_(new FleetMenu(this, context, clock)),
       editing_(*types_) {
     setObjectName(QStringLiteral("FormArrester"));
     setWindowTitle(QStringLiteral("VARNEK-II Surge arrester/sensor administration"));
@@ -198,8 +201,11 @@ void TFormArrester::buildWindow() {
     Export1 = database->addAction(QStringLiteral("Export"));
     Merge1 = database->addAction(QStringLiteral("Merge"));
     Adopt1 = database->addAction(QStringLiteral("Adopt earlier installation"));
+    FleetServer1 = database->addAction(QStringLiteral("Fleet server..."));
+    Synchronise1 = database->addAction(QStringLiteral("Synchronise with fleet server"));
     // Adopting replaces the database as Import does, and shares its help.
-    const std::pair<QAction*, int> items[] = {{Import1, kImportHelp}, {Export1, kExportHelp}, {Merge1, kMergeHelp}, {Adopt1, kImportHelp}};
+    const std::pair<QAction*, int> items[] = {{Import1, kImportHelp}, {Export1, kExportHelp}, {Merge1, kMergeHelp}, {Adopt1, kImportHelp},
+                                              {FleetServer1, kSyncHelp}, {Synchronise1, kSyncHelp}};
     for (const auto& [action, help] : items) {
         action->setObjectName(action->text().section(QLatin1Char(' '), 0, 0) + QStringLiteral("1"));
         setActionHelp(action, help);
@@ -220,6 +226,14 @@ void TFormArrester::buildWindow() {
     };
     connect(Import1, &QAction::triggered, this, [this, closeFiles, reopenFiles] { databaseMenu_->Import1Click(closeFiles, reopenFiles); });
     connect(Adopt1, &QAction::triggered, this, [this, closeFiles, reopenFiles] { databaseMenu_->Adopt1Click(closeFiles, reopenFiles); });
+    connect(FleetServer1, &QAction::triggered, this, [this] { fleetMenu_->FleetServerClick(); });
+    // What a sync pulls is in the tables at once; the window shows it from the serial list on.
+    connect(Synchronise1, &QAction::triggered, this, [this] {
+        fleetMenu_->SyncClick([this] {
+            returnToBlank();
+            loadSerials();
+        });
+    });
     addHelpMenu(menuBar, this, context_, kWindowHelp, QStringLiteral("About"));
 
     auto* inputs = new QVBoxLayout;

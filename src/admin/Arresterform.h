@@ -26,6 +26,7 @@ class Database;
 namespace varnek::admin {
 
 class DatabaseMenu;
+class FleetMenu;
 class SelectionLists;
 class ArresterTypes;
 
@@ -50,6 +51,7 @@ public:
     const PendingSensor& pending() const { return editing_.pending(); }
     // The Database menu's actions (tests replace its file dialogs).
     DatabaseMenu& databaseMenu() { return *databaseMenu_; }
+    FleetMenu& fleetMenu() { return *fleetMenu_; }
 
     // Station data
     QComboBox* ComboStation = nullptr;
@@ -78,6 +80,8 @@ public:
     QAction* Export1 = nullptr;
     QAction* Merge1 = nullptr;
     QAction* Adopt1 = nullptr;
+    QAction* FleetServer1 = nullptr;
+    QAction* Synchronise1 = nullptr;
 
 protected:
     // Every way of closing passes here: the pending-change question.
@@ -132,6 +136,7 @@ private:
     std::unique_ptr<ArresterTypes> types_;
     SensorRecordRules rules_;
     std::unique_ptr<DatabaseMenu> databaseMenu_;
+    FleetMenu* fleetMenu_;  // a child of the window
     ArresterEditing editing_;
     bool checkScheduled_ = false;
     int updating_ = 0;  // > 0 while the window itself puts values into inputs

@@ -27,6 +27,8 @@ public:
     // Keys used by more than one subsystem.
     static inline const QString kManufacturerPassword = QStringLiteral("Manufacturer/Password");
     static inline const QString kTransceiverPort = QStringLiteral("Transceiver/Port");
+    // The fleet server's libpq connection string; empty: no server.
+    static inline const QString kFleetServerConnection = QStringLiteral("FleetServer/Connection");
 
 private:
     QVariantMap overrides_;

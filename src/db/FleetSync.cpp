@@ -622,12 +622,12 @@ private:
 
 }  // namespace
 
-FleetSync::FleetSync(QString lcmdataDir, QString conninfo, Clock clock)
-    : dir_(std::move(lcmdataDir)), conninfo_(std::move(conninfo)), clock_(std::move(clock)) {}
+FleetSync::FleetSync(QString lcmdataDir, QString conninfo, Clock clock, std::optional<QString> password)
+    : dir_(std::move(lcmdataDir)), conninfo_(std::move(conninfo)), clock_(std::move(clock)), password_(std::move(password)) {}
 
 SyncReport FleetSync::run(const SyncProgress& progress) {
     // The server first: when it cannot be reached nothing local is touched.
-    const auto server = PgConnection::connect(conninfo_);
+    const auto server = PgConnection::connect(conninfo_, 10, password_);
     FleetServerSchema::require(*server);
     auto local = Database::open(dir_);
     const auto writer = local->lockForWriting(QStringLiteral("the fleet server sync"));

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 namespace varnek::db {
 
@@ -51,7 +52,8 @@ struct SyncCancelled {};
 // leaves both sides consistent and the next one completes the work.
 class FleetSync {
 public:
-    FleetSync(QString lcmdataDir, QString conninfo, Clock clock);
+    // `password` is given to the server when set (asked by a window); else libpq finds it.
+    FleetSync(QString lcmdataDir, QString conninfo, Clock clock, std::optional<QString> password = std::nullopt);
 
     // Throws ServerError (server unreachable or refusing, schema missing or newer, …), DbError (the
     // local tables, rows from the server that break the field rules) or SyncCancelled.
@@ -64,6 +66,7 @@ private:
     QString dir_;
     QString conninfo_;
     Clock clock_;
+    std::optional<QString> password_;
 };
 
 }  // namespace varnek::db

@@ -24,13 +24,15 @@ QByteArray PgResult::bytes(int row, int field) const {
 std::int64_t PgResult::integer(int row, int field) const { return text(row, field).toLongLong(); }
 std::int64_t PgResult::affected() const { return QByteArray(PQcmdTuples(result_)).toLongLong(); }
 
-std::unique_ptr<PgConnection> PgConnection::connect(const QString& conninfo, int connectTimeoutSeconds) {
+std::unique_ptr<PgConnection> PgConnection::connect(const QString& conninfo, int connectTimeoutSeconds,
+                                                   const std::optional<QString>& password) {
     const QByteArray info = conninfo.toUtf8();
     const QByteArray timeout = QByteArray::number(connectTimeoutSeconds);
+    const QByteArray secret = password ? password->toUtf8() : QByteArray();
     // The connection string comes first and is expanded; the keywords after it only fill in what
     // it leaves open, so a user's own connect_timeout or application_name stands.
-    const char* keywords[] = {"connect_timeout", "application_name", "dbname", nullptr};
-    const char* values[] = {timeout.constData(), "varnek", info.constData(), nullptr};
+    const char* keywords[] = {"connect_timeout", "application_name", "dbname", password ? "password" : nullptr, nullptr};
+    const char* values[] = {timeout.constData(), "varnek", info.constData(), password ? secret.constData() : nullptr, nullptr};
     // With expand_dbname, "dbname" holding a connection string is taken apart; later keywords
     // override earlier ones, which is why the string is last.
     pg_conn* conn = PQconnectdbParams(keywords, values, 1);
@@ -41,11 +43,13 @@ std::unique_ptr<PgConnection> PgConnection::connect(const QString& conninfo, int
         const QString port = QString::fromUtf8(PQport(conn) ? PQport(conn) : "");
         const QString db = QString::fromUtf8(PQdb(conn) ? PQdb(conn) : "");
         const QString reason = oneLine(QString::fromUtf8(PQerrorMessage(conn)));
+        const bool needsPassword = PQconnectionNeedsPassword(conn) != 0;
         PQfinish(conn);
         QString name = where;
         if (!port.isEmpty() && !where.contains(QLatin1Char('='))) name += QLatin1Char(':') + port;
         if (!db.isEmpty()) name += QLatin1Char('/') + db;
-        throw ServerError(QStringLiteral("fleet server %1: %2").arg(name, reason));
+        throw ServerError(QStringLiteral("fleet server %1: %2").arg(name, reason),
+                          needsPassword ? QStringLiteral("needs-password") : QString());
     }
     return std::unique_ptr<PgConnection>(new PgConnection(conn));
 }

@@ -63,7 +63,10 @@ public:
     // Connects with a libpq connection string ("host=… port=… dbname=…" or "service=NAME").
     // A connection that does not answer gives up after `connectTimeoutSeconds` unless the string
     // sets connect_timeout itself.
-    static std::unique_ptr<PgConnection> connect(const QString& conninfo, int connectTimeoutSeconds = 10);
+    // With `password`, that password is given (else libpq's password file or service file). A
+    // server that asks for a password none was given for fails with sqlState() "needs-password".
+    static std::unique_ptr<PgConnection> connect(const QString& conninfo, int connectTimeoutSeconds = 10,
+                                                 const std::optional<QString>& password = std::nullopt);
     ~PgConnection();
     PgConnection(const PgConnection&) = delete;
     PgConnection& operator=(const PgConnection&) = delete;

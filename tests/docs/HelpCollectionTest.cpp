@@ -40,6 +40,7 @@ const Topic kTopics[] = {
     {42, "Import database", "Overwrite existing database?"},
     {43, "Merge databases", "Merge with existing database?"},
     {44, "Delete sensor", "Deleting this record will remove all measurement data"},
+    {45, "Synchronise with fleet server", "the next sync completes the work"},
     {121, "Fleet health", "Days since visit"},
     {171, "Measurement report", "Report of resistive leakage current display"},
 };

@@ -11,7 +11,7 @@
 
 namespace varnek::cli {
 
-const QString kFleetServerSetting = QStringLiteral("FleetServer/Connection");
+const QString kFleetServerSetting = ProgramSettings::kFleetServerConnection;
 
 // Takes "--server CONNINFO" out of `args`; without it, the user's setting. False (usage printed)
 // when the option lacks its value.

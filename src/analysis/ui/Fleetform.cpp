@@ -1,5 +1,8 @@
 #include "analysis/ui/Fleetform.h"
 
+#include "base/ProgramSettings.h"
+#include "db/FleetSyncState.h"
+
 #include "analysis/ArresterChooser.h"
 #include "analysis/FleetColumns.h"
 #include "analysis/FleetEvaluation.h"
@@ -251,7 +254,16 @@ void TFormFleet::fillStations() {
     filter_->setStation(index == 0 ? QString() : chosen);
 }
 
-void TFormFleet::showSummary() { lblSummary->setText(fleetSummary(reportInput().rows, model_->asOf())); }
+void TFormFleet::showSummary() {
+    QString text = fleetSummary(reportInput().rows, model_->asOf());
+    // With a fleet server the figures are the fleet's only as far as the last sync brought it.
+    const QString lastSync = db::FleetSyncState::lastSync(context_.paths.lcmdataDir);
+    const bool server = context_.settings && !context_.settings->value(ProgramSettings::kFleetServerConnection).toString().isEmpty();
+    if (server || !lastSync.isEmpty())
+        text += QStringLiteral("; last synchronised with the fleet server: %1")
+                    .arg(lastSync.isEmpty() ? QStringLiteral("never") : lastSync);
+    lblSummary->setText(text);
+}
 
 FleetReportInput TFormFleet::reportInput() const {
     FleetReportInput input;

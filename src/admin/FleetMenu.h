@@ -1,0 +1,50 @@
+#pragma once
+
+#include "base/Clock.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+namespace varnek {
+struct AppContext;
+}
+
+namespace varnek::admin {
+
+// The fleet server's items at the end of the administration window's Database menu: "Fleet
+// server..." (where to synchronise) and "Synchronise with fleet server" (a progress bar that
+// moves, with Cancel, while the sync runs on its own thread; at the end the summary and the
+// conflicts, or why it failed).
+class FleetMenu : public QObject {
+    Q_OBJECT
+public:
+    // Asks for the password of `user` at `server`; nothing when the user cancels.
+    using PasswordAsker = std::function<std::optional<QString>(QWidget* owner, const QString& user, const QString& server)>;
+
+    FleetMenu(QWidget* owner, const AppContext& context, Clock clock = systemClock());
+
+    void FleetServerClick();
+    // `pulled` is called when the sync ended with the local tables changed, so the window can
+    // show what came.
+    void SyncClick(const std::function<void()>& pulled);
+    bool syncRunning() const { return running_; }
+
+    void setPasswordAsker(PasswordAsker asker) { askPassword_ = std::move(asker); }
+    static std::optional<QString> askWithDialog(QWidget* owner, const QString& user, const QString& server);
+
+private:
+    void runSync(const QString& conninfo, const std::optional<QString>& password, const std::function<void()>& pulled);
+
+    QWidget* owner_;
+    const AppContext& context_;
+    Clock clock_;
+    PasswordAsker askPassword_ = askWithDialog;
+    bool running_ = false;
+};
+
+}  // namespace varnek::admin
