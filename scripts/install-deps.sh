@@ -13,7 +13,7 @@ PACKAGES=(
   openbox xdotool x11-utils
   lintian appstream desktop-file-utils help2man
   pxlib-dev
-  qtkeychain-qt6-dev
+  qtkeychain-qt6-dev python3-cryptography
 )
 
 missing=()

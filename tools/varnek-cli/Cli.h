@@ -44,5 +44,10 @@ int exportCommand(CommandEnv& env);
 int importCommand(CommandEnv& env);
 int mergeCommand(CommandEnv& env);
 int adoptCommand(CommandEnv& env);
+int mailCommand(CommandEnv& env);
+
+// Whether the command line runs a command that draws pictures, and so needs a GUI application
+// object (without a display: the offscreen platform).
+bool drawsPictures(const QStringList& arguments);
 
 }  // namespace varnek::cli
