@@ -44,6 +44,12 @@ std::vector<std::shared_ptr<X509Certificate>> readPem(const QString& path) {
 
 QString text(const std::string& s) { return QString::fromStdString(s); }
 
+// The form browsers show, so that the user can compare it with what the server's keeper says.
+QString fingerprint(const X509Certificate& c) {
+    const auto bytes = c.getFingerprint(X509Certificate::DIGEST_SHA1);
+    return QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())).toHex(':').toUpper();
+}
+
 }  // namespace
 
 CertificateCheck::CertificateCheck(const QString& caFile, std::function<void(const QString&)> report)
@@ -68,7 +74,6 @@ void CertificateCheck::verify(std::shared_ptr<vmime::security::cert::certificate
                               const vmime::string& hostname) {
     namespace cert = vmime::security::cert;
     const auto first = chain && chain->getCount() > 0 ? std::dynamic_pointer_cast<X509Certificate>(chain->getAt(0)) : nullptr;
-    const QString issuer = first ? text(first->getIssuerString()) : QString();
     const auto refuse = [&](const QString& why) -> void {
         throw cert::certificateException("Certificate refused: " + why.toStdString());
     };
@@ -82,7 +87,8 @@ void CertificateCheck::verify(std::shared_ptr<vmime::security::cert::certificate
         refuse(QStringLiteral("it was issued for %1, not for %2")
                    .arg(shown.isEmpty() ? QStringLiteral("another host") : shown.join(QStringLiteral(", ")), text(hostname)));
     } catch (const cert::certificateNotTrustedException&) {
-        refuse(QStringLiteral("not issued by a trusted certificate authority (issuer %1)").arg(issuer));
+        refuse(QStringLiteral("not issued by a trusted certificate authority (SHA-1 fingerprint %1)")
+                   .arg(first ? fingerprint(*first) : QString()));
     } catch (const cert::certificateIssuerVerificationException&) {
         refuse(QStringLiteral("its chain is broken: a certificate was not issued by the next one"));
     } catch (const cert::certificateExpiredException&) {
@@ -92,7 +98,9 @@ void CertificateCheck::verify(std::shared_ptr<vmime::security::cert::certificate
     } catch (const cert::certificateException& e) {
         refuse(text(e.what()));
     }
-    if (report_) report_(QStringLiteral("Certificate verified: %1, issued by %2").arg(text(hostname), issuer));
+    if (report_)
+        report_(QStringLiteral("Certificate verified: %1, SHA-1 fingerprint %2")
+                    .arg(text(hostname), first ? fingerprint(*first) : QString()));
 }
 
 }  // namespace varnek::mail
