@@ -62,7 +62,7 @@ CertificateCheck::CertificateCheck(const QString& caFile, std::function<void(con
     if (!caFile.isEmpty()) {
         const auto own = readPem(caFile);
         if (own.empty())
-            throw std::runtime_error(
+            throw CaFileError(
                 QStringLiteral("Cannot read a certificate from the CA file \"%1\"").arg(caFile).toStdString());
         roots.insert(roots.end(), own.begin(), own.end());
     }

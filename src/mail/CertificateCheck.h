@@ -7,8 +7,14 @@
 
 #include <functional>
 #include <memory>
+#include <stdexcept>
 
 namespace varnek::mail {
+
+// A CA file that gives no certificate: the user's setting is wrong, not the server.
+struct CaFileError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
 
 // Checks the mail server's certificate with the library's own verifier (chain, dates, trust,
 // host name) against the system's certificate authorities and, when given, one more CA file.
@@ -16,7 +22,7 @@ namespace varnek::mail {
 // passes is reported as one log line.
 class CertificateCheck : public vmime::security::cert::certificateVerifier {
 public:
-    // Throws std::runtime_error when `caFile` is given but holds no certificate that can be read.
+    // Throws CaFileError when `caFile` is given but holds no certificate that can be read.
     CertificateCheck(const QString& caFile, std::function<void(const QString&)> report);
 
     void verify(std::shared_ptr<vmime::security::cert::certificateChain> chain, const vmime::string& hostname) override;

@@ -293,10 +293,8 @@ void SmtpSession::open(const MailServer& server) {
         return finish(describe(e));
     } catch (const vmime::exceptions::command_error& e) {
         return finish(describe(e));
-    } catch (const std::runtime_error& e) {
-        if (!dynamic_cast<const vmime::exception*>(&e)) return finish(QString::fromStdString(e.what()));
-        emit event(MailEvent::ConnectionFailed);
-        return finish(connectionFailureText(describe(e), host, options));
+    } catch (const CaFileError& e) {
+        return finish(QString::fromStdString(e.what()));
     } catch (const std::exception& e) {
         emit event(MailEvent::ConnectionFailed);
         return finish(connectionFailureText(describe(e), host, options));

@@ -50,6 +50,8 @@ const Case kCases[] = {
     // Without a password nothing is tried, and a server that takes mail without a login gets it.
     {"StartTlsWithoutPassword", {"@server"}, MailSecurity::StartTls, QString(), true,
      {"Starting TLS", "Certificate verified: 127.0.0.1", "Connected"}, false},
+    {"StartTlsServerWithoutLogin", {"@server", "--no-auth"}, MailSecurity::StartTls, kPassword, true,
+     {"Starting TLS", "Certificate verified: 127.0.0.1", "The server asks for no login", "Connected"}, false},
     {"CertificateOfAnotherCa", {"@foreign", kLoginOption, kLogin}, MailSecurity::StartTls, kPassword, false,
      {"Starting TLS", "Certificate refused: not issued by a trusted certificate authority"}, false},
     {"CertificateForAnotherHost", {"@elsewhere", "--implicit-tls", kLoginOption, kLogin}, MailSecurity::Tls, kPassword, false,

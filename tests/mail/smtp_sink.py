@@ -15,6 +15,7 @@ Encryption and login (normal mode):
                            from the first byte
   --login NAME:PASSWORD    offer AUTH PLAIN and LOGIN (only inside TLS unless --login-in-clear)
   --auth-required          refuse mail before a login (530)
+  --no-auth                list no AUTH at all, as a relay that takes mail without a login
 Every login attempt is appended to auth.jsonl in the output directory (mechanism, name, whether
 the line was encrypted, whether it succeeded); messages record the same in "tls" and "login".
 """
@@ -51,9 +52,16 @@ class Login:
 
 
 class Sink:
-    def __init__(self, out_dir):
+    def __init__(self, out_dir, offer_auth=True):
         self.out_dir = out_dir
         self.count = 0
+        self.offer_auth = offer_auth
+
+    async def handle_EHLO(self, server, session, envelope, hostname, responses):
+        session.host_name = hostname
+        if self.offer_auth:
+            return responses
+        return [r for r in responses if not r.startswith("250-AUTH")]
 
     async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
         if address.split("@")[0].lower() == "unknown":
@@ -114,6 +122,7 @@ async def main():
     parser.add_argument("--login")
     parser.add_argument("--login-in-clear", action="store_true")
     parser.add_argument("--auth-required", action="store_true")
+    parser.add_argument("--no-auth", action="store_true")
     args = parser.parse_args()
 
     context = None
@@ -134,7 +143,7 @@ async def main():
     if args.mode == "silent":
         server = await asyncio.start_server(silent, "127.0.0.1", 0)
     else:
-        sink = Sink(args.dir)
+        sink = Sink(args.dir, offer_auth=not args.no_auth)
         idle = 1 if args.mode == "brief" else 300
         server = await loop.create_server(lambda: SMTP(sink, hostname="sink.test", timeout=idle, **options),
                                           "127.0.0.1", 0, ssl=context if args.implicit_tls else None)
