@@ -1,7 +1,7 @@
 #include "mail/Mailform.h"
 
 #include "mail/MailPassword.h"
-#include "mail/PasswordDialog.h"
+#include "mail/Passwordform.h"
 
 #include "widgets/AppContext.h"
 #include "widgets/ContextHelp.h"
@@ -212,9 +212,9 @@ void TMailSetupForm::btnLoadClick() {
     txtSubject->setText(s->subject);
     txtPort->setText(s->port);
     // A value that names no protection shows none chosen, and Connect refuses it.
-    cmbSecurity->setCurrentIndex(securityFromText(s->security) ? cmbSecurity->findText(securityText(*securityFromText(s->security)))
-                                                               : -1);
-    if (!securityFromText(s->security)) appendLog(QStringLiteral("Security \"%1\" is none of None, STARTTLS, TLS").arg(s->security));
+    const auto security = securityFromText(s->security);
+    cmbSecurity->setCurrentIndex(security ? cmbSecurity->findText(securityText(*security)) : -1);
+    if (!security) appendLog(QStringLiteral("Security \"%1\" is none of None, STARTTLS, TLS").arg(s->security));
     caFile_ = s->caFile;
     passwordFile_ = s->passwordFile;
 }

@@ -1,4 +1,4 @@
-#include "mail/PasswordDialog.h"
+#include "mail/Passwordform.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
