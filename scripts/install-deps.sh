@@ -14,6 +14,7 @@ PACKAGES=(
   lintian appstream desktop-file-utils help2man
   pxlib-dev
   libpq-dev postgresql
+  qtkeychain-qt6-dev python3-cryptography
 )
 
 missing=()

@@ -33,7 +33,7 @@ const QString kHelpFolder = QStringLiteral("doc");
 const QString kCaption = QStringLiteral("VARNEK-II Help");
 
 // The help context numbers that the windows and their controls carry.
-constexpr std::array<int, 18> kContextNumbers = {1, 2, 4, 5, 6, 8, 10, 12, 13, 16, 17, 20, 41, 42, 43, 44, 121, 171};
+constexpr std::array<int, 19> kContextNumbers = {1, 2, 4, 5, 6, 8, 10, 12, 13, 16, 17, 20, 41, 42, 43, 44, 45, 121, 171};
 constexpr int kOverviewContext = 1;
 
 QString identifierOf(int contextNumber) { return QStringLiteral("context-%1").arg(contextNumber); }

@@ -14,6 +14,7 @@ MailComponent::MailComponent(SmtpOptions options, QObject* parent) : QObject(par
     connect(&thread_, &QThread::finished, session_, &QObject::deleteLater);
     connect(session_, &SmtpSession::event, this, &MailComponent::event, Qt::QueuedConnection);
     connect(session_, &SmtpSession::error, this, &MailComponent::error, Qt::QueuedConnection);
+    connect(session_, &SmtpSession::progress, this, &MailComponent::progress, Qt::QueuedConnection);
     connect(session_, &SmtpSession::stateChanged, this, &MailComponent::setState, Qt::QueuedConnection);
     thread_.setObjectName(QStringLiteral("mail"));
     thread_.start();
@@ -34,8 +35,8 @@ void MailComponent::setState(MailState state) {
 void MailComponent::connectToServer() {
     if (state_ != MailState::Disconnected) return;
     setState(MailState::Connecting);
-    QMetaObject::invokeMethod(session_, [s = session_, host = host_, id = userId_] { s->open(host, id); },
-                              Qt::QueuedConnection);
+    MailServer server{host_, userId_, port_, security_, caFile_, userId_, password_};
+    QMetaObject::invokeMethod(session_, [s = session_, server] { s->open(server); }, Qt::QueuedConnection);
 }
 
 void MailComponent::disconnectFromServer() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "mail/MailEvent.h"
+#include "mail/MailServer.h"
 #include "mail/OutgoingMail.h"
 #include "mail/SmtpOptions.h"
 
@@ -31,11 +32,20 @@ public:
     // The name announced in the greeting to the server.
     void setUserId(const QString& userId) { userId_ = userId; }
     const QString& userId() const { return userId_; }
+    // 0: the options' port.
+    void setPort(unsigned short port) { port_ = port; }
+    void setSecurity(MailSecurity security, const QString& caFile = {}) {
+        security_ = security;
+        caFile_ = caFile;
+    }
+    // The password of the user id; a login is made with it over STARTTLS or TLS when the server
+    // offers one. Held only in memory.
+    void setPassword(const QString& password) { password_ = password; }
 
     MailState state() const { return state_; }
     bool isConnected() const { return state_ == MailState::Connected; }
 
-    // Connects to host() on the options' port: state Connecting until the outcome is known.
+    // Connects to host() as set: state Connecting until the outcome is known.
     void connectToServer();
     void disconnectFromServer();
     void sendMail(const OutgoingMail& mail);
@@ -43,6 +53,7 @@ public:
 signals:
     void event(varnek::mail::MailEvent event);
     void error(const QString& text);
+    void progress(const QString& text);
     void stateChanged(varnek::mail::MailState state);
 
 private:
@@ -50,6 +61,10 @@ private:
 
     QString host_;
     QString userId_;
+    unsigned short port_ = 0;
+    MailSecurity security_ = MailSecurity::None;
+    QString caFile_;
+    QString password_;
     MailState state_ = MailState::Disconnected;
     std::shared_ptr<std::atomic_bool> cancelled_ = std::make_shared<std::atomic_bool>(false);
     QThread thread_;

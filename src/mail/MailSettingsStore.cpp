@@ -62,6 +62,10 @@ std::optional<MailSettings> MailSettingsStore::load() const {
     m.mailServer = textOf(s->value(kMailServer));
     m.uid = textOf(s->value(kUid));
     m.subject = textOf(s->value(kSubject));
+    m.port = textOf(s->value(kPort));
+    m.security = textOf(s->value(kSecurity));
+    m.caFile = textOf(s->value(kCaFile));
+    m.passwordFile = textOf(s->value(kPasswordFile));
     return m;
 }
 
@@ -73,6 +77,21 @@ bool MailSettingsStore::save(const MailSettings& m) const {
     s->setValue(kToAddress, m.toAddress);
     s->setValue(kMailServer, m.mailServer);
     s->setValue(kUid, m.uid);
+    s->sync();
+    return s->status() == QSettings::NoError;
+}
+
+bool MailSettingsStore::saveAll(const MailSettings& m) const {
+    const std::unique_ptr<QSettings> s = open_();
+    if (!s) return false;
+    s->setValue(kFromAddress, m.fromAddress);
+    s->setValue(kFromName, m.fromName);
+    s->setValue(kToAddress, m.toAddress);
+    s->setValue(kMailServer, m.mailServer);
+    s->setValue(kUid, m.uid);
+    s->setValue(kSubject, m.subject);
+    s->setValue(kPort, m.port);
+    s->setValue(kSecurity, m.security);
     s->sync();
     return s->status() == QSettings::NoError;
 }

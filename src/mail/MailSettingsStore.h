@@ -15,8 +15,9 @@ namespace varnek::mail {
 // the user scope (the registry key Software\OZR_VUD\MailSettings of the current user on Windows,
 // the file OZR_VUD/MailSettings.conf in the user's configuration directory elsewhere).
 //
-// The program never creates the store: it is set up at installation or by hand. Reading a store
-// that is not there gives nothing, and writing to it writes nothing.
+// Reading a store that is not there gives nothing. save() writes only into a store that exists;
+// saveAll(), what the mail window's "Save Configuration" does, makes it when missing, since on this
+// platform no installer sets it up for each user.
 class MailSettingsStore {
 public:
     using Opener = std::function<std::unique_ptr<QSettings>()>;
@@ -31,12 +32,17 @@ public:
 
     bool exists() const;
 
-    // All six values, a missing value read as empty text; nothing when the store is missing.
+    // Every value, a missing value read as empty text; nothing when the store is missing.
     std::optional<MailSettings> load() const;
 
     // Writes every value but the subject. False, and nothing written, when the store is missing
     // or could not be written.
     bool save(const MailSettings& settings) const;
+
+    // Writes what the mail window shows (the five values, the subject, port and security), making
+    // the store when missing. CAFile and PasswordFile are left as they are: they name files that
+    // whoever sets the machine up chooses. False when the store could not be written.
+    bool saveAll(const MailSettings& settings) const;
 
     static inline const QString kFromAddress = QStringLiteral("FromAddress");
     static inline const QString kFromName = QStringLiteral("FromName");
@@ -44,6 +50,10 @@ public:
     static inline const QString kMailServer = QStringLiteral("MailServer");
     static inline const QString kUid = QStringLiteral("UID");
     static inline const QString kSubject = QStringLiteral("Subject");
+    static inline const QString kPort = QStringLiteral("Port");
+    static inline const QString kSecurity = QStringLiteral("Security");
+    static inline const QString kCaFile = QStringLiteral("CAFile");
+    static inline const QString kPasswordFile = QStringLiteral("PasswordFile");
 
 private:
     static bool existsFor(const QSettings& settings);

@@ -1,10 +1,15 @@
 #include "mail/Mailform.h"
 
+#include "mail/MailPassword.h"
+#include "mail/Passwordform.h"
+
 #include "widgets/AppContext.h"
 #include "widgets/ContextHelp.h"
 #include "reports/PictureName.h"
 
+#include <QComboBox>
 #include <QFileInfo>
+#include <QIntValidator>
 #include <QFont>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -46,6 +51,7 @@ TMailSetupForm::TMailSetupForm(QWidget* owner, const AppContext& context, MailSe
       reportFile_(std::move(reportFile)),
       picture1_(std::move(picture1)),
       picture2_(std::move(picture2)),
+      options_(options),
       mail_(options) {
     setObjectName(QStringLiteral("MailSetupForm"));
     setWindowTitle(QStringLiteral("VARNEK-II Mail Setup"));
@@ -60,6 +66,8 @@ TMailSetupForm::TMailSetupForm(QWidget* owner, const AppContext& context, MailSe
     connect(btnConnect, &QPushButton::clicked, this, &TMailSetupForm::btnConnectClick);
     connect(btnSend, &QPushButton::clicked, this, &TMailSetupForm::btnSendClick);
     connect(btnClose, &QPushButton::clicked, this, &TMailSetupForm::btnCloseClick);
+    connect(btnPassword, &QPushButton::clicked, this, &TMailSetupForm::btnPasswordClick);
+    connect(&mail_, &MailComponent::progress, this, &TMailSetupForm::appendLog);
     connect(&mail_, &MailComponent::event, this, &TMailSetupForm::mailEvent);
     connect(&mail_, &MailComponent::error, this, &TMailSetupForm::mailError);
     connect(&mail_, &MailComponent::stateChanged, this, &TMailSetupForm::mailStateChanged);
@@ -83,6 +91,20 @@ void TMailSetupForm::buildLayout() {
     form->addRow(QStringLiteral("from address"), txtFromAddress);
     form->addRow(QStringLiteral("from name"), txtFromName);
     form->addRow(QStringLiteral("to address"), txtToAddress);
+
+    // What today's mail servers ask for; the five fields above stay where users know them.
+    txtSubject = field(this, "txtSubject");
+    txtPort = field(this, "txtPort");
+    txtPort->setValidator(new QIntValidator(1, 65535, txtPort));
+    txtPort->setPlaceholderText(QString::number(options_.port));
+    cmbSecurity = new QComboBox(this);
+    cmbSecurity->setObjectName(QStringLiteral("cmbSecurity"));
+    for (MailSecurity m : {MailSecurity::None, MailSecurity::StartTls, MailSecurity::Tls}) cmbSecurity->addItem(securityText(m));
+    btnPassword = button(this, QStringLiteral("Password\u2026"), "btnPassword");
+    form->addRow(QStringLiteral("Subject"), txtSubject);
+    form->addRow(QStringLiteral("Port"), txtPort);
+    form->addRow(QStringLiteral("Security"), cmbSecurity);
+    form->addRow(QString(), btnPassword);
 
     btnSave = button(this, QStringLiteral("Save Configuration"), "btnSave");
     btnLoad = button(this, QStringLiteral("Load Configuration"), "btnLoad");
@@ -187,7 +209,14 @@ void TMailSetupForm::btnLoadClick() {
     txtToAddress->setText(s->toAddress);
     txtHost->setText(s->mailServer);
     txtUserId->setText(s->uid);
-    subject_ = s->subject;
+    txtSubject->setText(s->subject);
+    txtPort->setText(s->port);
+    // A value that names no protection shows none chosen, and Connect refuses it.
+    const auto security = securityFromText(s->security);
+    cmbSecurity->setCurrentIndex(security ? cmbSecurity->findText(securityText(*security)) : -1);
+    if (!security) appendLog(QStringLiteral("Security \"%1\" is none of None, STARTTLS, TLS").arg(s->security));
+    caFile_ = s->caFile;
+    passwordFile_ = s->passwordFile;
 }
 
 void TMailSetupForm::btnSaveClick() {
@@ -197,7 +226,14 @@ void TMailSetupForm::btnSaveClick() {
     s.toAddress = txtToAddress->text();
     s.mailServer = txtHost->text();
     s.uid = txtUserId->text();
-    store_.save(s);  // a store that is not there stays so, without a word
+    // Fields that still say a load found nothing are not settings anyone chose.
+    if (s.fromAddress == kNoSettings && s.fromName == kNoSettings && s.toAddress == kNoSettings &&
+        s.mailServer == kNoSettings && s.uid == kNoSettings)
+        return;
+    s.subject = txtSubject->text();
+    s.port = txtPort->text();
+    s.security = cmbSecurity->currentIndex() < 0 ? QString() : cmbSecurity->currentText();
+    if (!store_.saveAll(s)) appendLog(QStringLiteral("The mail settings could not be saved"));
 }
 
 void TMailSetupForm::btnConnectClick() {
@@ -205,17 +241,73 @@ void TMailSetupForm::btnConnectClick() {
         mail_.disconnectFromServer();
         return;
     }
+    const auto security = securityFromText(cmbSecurity->currentIndex() < 0 ? QStringLiteral("?") : cmbSecurity->currentText());
+    if (!security) return appendLog(QStringLiteral("Choose the Security: None, STARTTLS or TLS"));
+    const auto port = portFromText(txtPort->text(), options_.port);
+    if (!port) return appendLog(QStringLiteral("Port \"%1\" is not a port number").arg(txtPort->text()));
+
+    // A login happens only inside TLS; over plain SMTP the password is not even looked up.
+    const QString key = keyringKey(txtUserId->text(), txtHost->text());
+    if (*security == MailSecurity::None || txtUserId->text().isEmpty() || (passwordFor_ == key && !password_.isEmpty()))
+        return connectNow(*port, *security);
+    if (!passwordFile_.isEmpty()) {
+        const PasswordRead read = readPasswordFile(passwordFile_);
+        if (!read.password) return appendLog(read.problem);
+        password_ = *read.password;
+        passwordFor_ = key;
+        return connectNow(*port, *security);
+    }
+    // The keyring answers later; Connect waits for it.
+    lookingUpPassword_ = true;
+    btnConnect->setEnabled(false);
+    keyring::read(this, key, [this, key, port = *port, security = *security](PasswordRead read) {
+        lookingUpPassword_ = false;
+        mailStateChanged(mail_.state());
+        if (read.password) {
+            password_ = *read.password;
+            passwordFor_ = key;
+        } else if (!askPassword()) {
+            return;
+        }
+        connectNow(port, security);
+    });
+}
+
+void TMailSetupForm::connectNow(unsigned short port, MailSecurity security) {
     mail_.setHost(txtHost->text());
     mail_.setUserId(txtUserId->text());
+    mail_.setPort(port);
+    mail_.setSecurity(security, caFile_);
+    mail_.setPassword(passwordFor_ == keyringKey(txtUserId->text(), txtHost->text()) ? password_ : QString());
     mail_.connectToServer();
 }
+
+bool TMailSetupForm::askPassword() {
+    const QString key = keyringKey(txtUserId->text(), txtHost->text());
+    TPasswordForm form(this, txtUserId->text(), txtHost->text(), false);
+    if (form.exec() != QDialog::Accepted) return false;
+    password_ = form.password();
+    passwordFor_ = key;
+    if (form.remember() && !password_.isEmpty()) {
+        keyring::store(this, key, password_, [this](const QString& problem) {
+            if (!problem.isEmpty())
+                appendLog(problem + QStringLiteral(": the password is kept only while this window is open; a "
+                                                   "PasswordFile in the mail settings can hold it instead"));
+        });
+    } else {
+        keyring::forget(this, key, [](const QString&) {});
+    }
+    return true;
+}
+
+void TMailSetupForm::btnPasswordClick() { askPassword(); }
 
 void TMailSetupForm::btnSendClick() {
     OutgoingMail m;
     m.fromAddress = txtFromAddress->text();
     m.fromName = txtFromName->text();
     m.toAddress = txtToAddress->text();
-    m.subject = subject_;
+    m.subject = txtSubject->text();
     m.body = txtBody->text();
     m.reportFile = reportFile_;
     m.pictureFiles = {picture1_, picture2_};
@@ -224,13 +316,15 @@ void TMailSetupForm::btnSendClick() {
 
 void TMailSetupForm::btnCloseClick() { hide(); }
 
+QString TMailSetupForm::subject() const { return txtSubject->text(); }
+
 void TMailSetupForm::mailEvent(MailEvent event) { appendLog(mailEventLine(event)); }
 
 void TMailSetupForm::mailError(const QString& text) { appendLog(text); }
 
 void TMailSetupForm::mailStateChanged(MailState state) {
     btnConnect->setText(state == MailState::Connected ? QStringLiteral("Disconnect") : QStringLiteral("Connect"));
-    btnConnect->setEnabled(state != MailState::Connecting);
+    btnConnect->setEnabled(state != MailState::Connecting && !lookingUpPassword_);
     btnSend->setEnabled(state == MailState::Connected);
 }
 

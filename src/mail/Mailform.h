@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QString>
 
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -35,14 +36,18 @@ public:
     QStringList attachmentFiles() const { return {reportFile_, picture1_, picture2_}; }
     // Another "Mail Report" while the window is open: the report of the reading now chosen.
     void setReport(QString reportFile, QString picture1, QString picture2);
-    // The subject of the next message: the one last loaded, empty when none was.
-    const QString& subject() const { return subject_; }
+    // The subject of the next message, as the "Subject" field shows it.
+    QString subject() const;
 
     QLineEdit* txtHost = nullptr;
     QLineEdit* txtUserId = nullptr;
     QLineEdit* txtFromAddress = nullptr;
     QLineEdit* txtFromName = nullptr;
     QLineEdit* txtToAddress = nullptr;
+    QLineEdit* txtSubject = nullptr;
+    QLineEdit* txtPort = nullptr;  // empty: the SMTP default
+    QComboBox* cmbSecurity = nullptr;
+    QPushButton* btnPassword = nullptr;
     QPushButton* btnSave = nullptr;
     QPushButton* btnLoad = nullptr;
     QListWidget* lstLog = nullptr;
@@ -61,6 +66,10 @@ private:
     void btnConnectClick();
     void btnSendClick();
     void btnCloseClick();
+    void btnPasswordClick();
+    // Asks for the password; false when the user cancelled.
+    bool askPassword();
+    void connectNow(unsigned short port, MailSecurity security);
     void mailEvent(MailEvent event);
     void mailError(const QString& text);
     void mailStateChanged(MailState state);
@@ -73,7 +82,14 @@ private:
     QString reportFile_;
     QString picture1_;
     QString picture2_;
-    QString subject_;
+    SmtpOptions options_;
+    // From the loaded settings; no field shows them.
+    QString caFile_;
+    QString passwordFile_;
+    // The password of this window's session, in memory only; see MailPassword.h.
+    QString password_;
+    QString passwordFor_;  // the keyring key it belongs to
+    bool lookingUpPassword_ = false;
     MailComponent mail_;
     bool placed_ = false;
 };

@@ -1,9 +1,13 @@
 // The SMTP conversation of the mail window (RFC 5321): one connection, any number of messages.
 //
-//   connect    C: <TCP connect to Host, port 25>
+//   connect    C: <TCP connect to Host, Port (25)>   Security TLS: TLS handshake first (RFC 8314)
 //              S: 220 <greeting>                 no greeting within the time-out: failed
 //              C: EHLO <user id>                 HELO <user id> when EHLO is refused
 //              S: 250 <server name and extensions>
+//   STARTTLS   C: STARTTLS                       Security STARTTLS (RFC 3207); refused: no connection
+//              S: 220, TLS handshake, EHLO again
+//   login      C: AUTH <mechanism> ...           only inside TLS, with a password, when the server
+//              S: 235                            lists AUTH (RFC 4954); PLAIN, LOGIN or what SASL offers
 //   each send  C: RSET                           from the second message on the connection
 //              C: MAIL FROM:<from address>
 //              C: RCPT TO:<address>              one per address in "to address"
@@ -13,10 +17,12 @@
 //              S: 250                            anything else: the send failed
 //   disconnect C: QUIT                           the answer is not awaited
 //
-// Pipelining is used when the server offers it. No TLS and no authentication: the program
-// talks to the site's own relay. The message itself is laid out by composeMail.
+// Pipelining is used when the server offers it. The server's certificate is always checked
+// (CertificateCheck); a password never goes over a line without TLS. The message itself is laid
+// out by composeMail.
 #include "mail/SmtpSession.h"
 
+#include "mail/CertificateCheck.h"
 #include "mail/FieldCheck.h"
 #include "mail/HeloNameHandler.h"
 #include "mail/MailTimeout.h"
@@ -31,6 +37,9 @@
 
 #include <vmime/net/smtp/SMTPExceptions.hpp>
 #include <vmime/net/smtp/SMTPTransport.hpp>
+#include <vmime/net/tls/TLSProperties.hpp>
+#include <vmime/security/cert/certificateException.hpp>
+#include <vmime/security/sasl/defaultSASLAuthenticator.hpp>
 #include <vmime/vmime.hpp>
 
 #ifdef Q_OS_WIN
@@ -143,12 +152,29 @@ QString connectionFailureText(const QString& described, const QString& host, con
 
 bool isAuthenticationRefusal(int status) { return status == 530 || status == 535; }
 
+// Hands the library the login name and the password held in memory, so that neither goes into
+// the session's properties, which anything may list.
+class LoginAuthenticator : public vmime::security::sasl::defaultSASLAuthenticator {
+public:
+    LoginAuthenticator(std::string name, std::string password) : name_(std::move(name)), password_(std::move(password)) {}
+    const vmime::string getUsername() const override { return name_; }
+    const vmime::string getPassword() const override { return password_; }
+
+private:
+    std::string name_;
+    std::string password_;
+};
+
+const QString kNoClearPassword =
+    QStringLiteral("The server asks for a login, and a password is never sent unencrypted: choose STARTTLS or TLS");
+
 }  // namespace
 
 struct SmtpSession::Connection {
     std::shared_ptr<vmime::net::session> session;
     std::shared_ptr<vmime::net::transport> transport;
     std::shared_ptr<MailTracerFactory> tracer;
+    MailSecurity security = MailSecurity::None;
 
     ~Connection() {
         try {
@@ -177,7 +203,41 @@ bool SmtpSession::isConnected() const {
     }
 }
 
-void SmtpSession::open(const QString& host, const QString& heloName) {
+std::unique_ptr<SmtpSession::Connection> SmtpSession::attempt(const MailServer& server, bool login,
+                                                              std::shared_ptr<MailTracerFactory> tracer) {
+    auto c = std::make_unique<Connection>();
+    c->security = server.security;
+    c->session = vmime::net::session::create();
+    const bool tls = server.security != MailSecurity::None;
+    c->transport = c->session->getTransport(server.security == MailSecurity::Tls ? "smtps" : "smtp");
+    c->transport->setProperty("server.address", server.host.toStdString());
+    c->transport->setProperty("server.port", static_cast<vmime::port_t>(server.port ? server.port : options_.port));
+    c->transport->setProperty("connection.tls", server.security == MailSecurity::StartTls);
+    // Asked for STARTTLS, the server must give it; nothing goes over the line in the clear.
+    c->transport->setProperty("connection.tls.required", server.security == MailSecurity::StartTls);
+    c->transport->setProperty("options.need-authentication", login);
+    if (tls) {
+        auto properties = vmime::make_shared<vmime::net::tls::TLSProperties>();
+        properties->setCipherSuite(vmime::net::tls::TLSProperties::CIPHERSUITE_DEFAULT);
+        c->session->setTLSProperties(properties);
+        c->transport->setCertificateVerifier(
+            std::make_shared<CertificateCheck>(server.caFile, [this](const QString& line) { emit progress(line); }));
+    }
+    if (login) {
+        c->transport->setProperty("options.sasl", true);
+        c->transport->setProperty("options.sasl.fallback", false);
+        c->transport->setAuthenticator(
+            std::make_shared<LoginAuthenticator>(server.loginName.toStdString(), server.password.toStdString()));
+    }
+    c->transport->setTimeoutHandlerFactory(std::make_shared<MailTimeoutFactory>(options_.timeout, cancelled_));
+    c->tracer = std::move(tracer);
+    c->transport->setTracerFactory(c->tracer);
+    if (server.security == MailSecurity::Tls) emit progress(QStringLiteral("Starting TLS"));
+    c->transport->connect();
+    return c;
+}
+
+void SmtpSession::open(const MailServer& server) {
     if (isConnected()) return;
     connection_.reset();
 
@@ -187,7 +247,8 @@ void SmtpSession::open(const QString& host, const QString& heloName) {
         emit stateChanged(MailState::Disconnected);
     };
 
-    if (const auto refusal = refuseLineBreaks({{QStringLiteral("Host"), host}, {QStringLiteral("user id"), heloName}}))
+    const QString& host = server.host;
+    if (const auto refusal = refuseLineBreaks({{QStringLiteral("Host"), host}, {QStringLiteral("user id"), server.heloName}}))
         return finish(*refusal);
 
     if (const auto why = resolve(host)) {
@@ -196,26 +257,49 @@ void SmtpSession::open(const QString& host, const QString& heloName) {
     }
     emit event(MailEvent::HostResolved);
 
-    HeloNameHandler::announceOnThisThread(heloName.toStdString());
-    auto c = std::make_unique<Connection>();
+    HeloNameHandler::announceOnThisThread(server.heloName.toStdString());
+    const bool login =
+        server.security != MailSecurity::None && !server.loginName.isEmpty() && !server.password.isEmpty();
+    SmtpOptions options = options_;
+    if (server.port) options.port = server.port;
+    auto tracer = std::make_shared<MailTracerFactory>([this](MailEvent e) { emit event(e); },
+                                                      [this](const QString& line) { emit progress(line); });
+    std::unique_ptr<Connection> c;
+    bool loggedIn = login;
     try {
-        c->session = vmime::net::session::create();
-        c->transport = c->session->getTransport("smtp");
-        c->transport->setProperty("server.address", host.toStdString());
-        c->transport->setProperty("server.port", static_cast<vmime::port_t>(options_.port));
-        c->transport->setProperty("options.need-authentication", false);
-        c->transport->setProperty("connection.tls", false);
-        c->transport->setTimeoutHandlerFactory(std::make_shared<MailTimeoutFactory>(options_.timeout, cancelled_));
-        c->tracer = std::make_shared<MailTracerFactory>([this](MailEvent e) { emit event(e); });
-        c->transport->setTracerFactory(c->tracer);
-        c->transport->connect();
+        try {
+            c = attempt(server, login, tracer);
+        } catch (const vmime::exceptions::authentication_error& e) {
+            if (tracer->notes()->authOffered) {
+                emit event(MailEvent::AuthenticationFailed);
+                const QString reply = tracer->notes()->lastReply;
+                return finish(QStringLiteral("Login as %1 refused: %2")
+                                  .arg(server.loginName, reply.startsWith(QLatin1Char('5')) ? reply : describe(e)));
+            }
+            // The library logs in whenever it is asked to and gives up when the server lists no
+            // login; such a server takes mail without one, so the line is opened again without.
+            emit progress(QStringLiteral("The server asks for no login"));
+            loggedIn = false;
+            c = attempt(server, false, tracer);
+        }
     } catch (const vmime::exceptions::connection_greeting_error& e) {
         // The server answered but would not have us: not a failed connection.
         return finish(describe(e));
+    } catch (const vmime::security::cert::certificateException& e) {
+        return finish(describe(e));
+    } catch (const vmime::net::smtp::SMTPCommandError& e) {
+        if (QString::fromStdString(e.command()).startsWith(QLatin1String("STARTTLS"), Qt::CaseInsensitive))
+            return finish(QStringLiteral("The server does not offer STARTTLS: %1").arg(describe(e)));
+        return finish(describe(e));
+    } catch (const vmime::exceptions::command_error& e) {
+        return finish(describe(e));
+    } catch (const CaFileError& e) {
+        return finish(QString::fromStdString(e.what()));
     } catch (const std::exception& e) {
         emit event(MailEvent::ConnectionFailed);
-        return finish(connectionFailureText(describe(e), host, options_));
+        return finish(connectionFailureText(describe(e), host, options));
     }
+    if (loggedIn) emit progress(QStringLiteral("Authenticated as %1").arg(server.loginName));
     connection_ = std::move(c);
     idleTimer_->start();
     emit event(MailEvent::Connected);
@@ -308,6 +392,8 @@ void SmtpSession::send(const OutgoingMail& mail) {
             emit event(MailEvent::AuthenticationFailed);
         emit event(MailEvent::Failure);
         emit error(describe(e));
+        if (isAuthenticationRefusal(e.statusCode()) && connection_->security == MailSecurity::None)
+            emit error(kNoClearPassword);
     } catch (const std::exception& e) {
         // Time-out or broken line: where the conversation stands is unknown, so it ends here.
         connection_->tracer->setReporting(false);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "mail/MailEvent.h"
+#include "mail/MailServer.h"
 #include "mail/OutgoingMail.h"
 #include "mail/SmtpOptions.h"
 
@@ -14,6 +15,8 @@ class QTimer;
 
 namespace varnek::mail {
 
+class MailTracerFactory;
+
 // One SMTP connection and its sends. Every call blocks until the server has answered (or the
 // wait has run out), so the session lives on a thread of its own and reports through its
 // signals; see MailComponent.
@@ -25,9 +28,10 @@ public:
     ~SmtpSession() override;
 
 public slots:
-    // Resolves `host`, connects on the options' port and greets with `heloName`. Ends in
-    // stateChanged(Connected) or stateChanged(Disconnected).
-    void open(const QString& host, const QString& heloName);
+    // Resolves the host, connects (on the options' port unless the server names one), greets,
+    // secures the line and logs in as `server` asks. Ends in stateChanged(Connected) or
+    // stateChanged(Disconnected).
+    void open(const varnek::mail::MailServer& server);
     // Says goodbye and closes; nothing when not connected.
     void close();
     void send(const varnek::mail::OutgoingMail& mail);
@@ -36,6 +40,8 @@ signals:
     void event(varnek::mail::MailEvent event);
     // The text of an error the client raised, one line.
     void error(const QString& text);
+    // A step that went well and has something to say ("Certificate verified: ..."), one line.
+    void progress(const QString& text);
     void stateChanged(varnek::mail::MailState state);
 
 private:
@@ -44,6 +50,7 @@ private:
     bool isConnected() const;
     void checkIdle();
     void lose();
+    std::unique_ptr<Connection> attempt(const MailServer& server, bool login, std::shared_ptr<MailTracerFactory> tracer);
 
     SmtpOptions options_;
     std::shared_ptr<const std::atomic_bool> cancelled_;

@@ -113,7 +113,7 @@ TEST(UserManual, ShowsThePicturesOfTheWindows) {
     for (const char* caption : {"Figure 1. The start menu.", "Figure 3. The administration window",
                                 "Figure 4. The setup window", "Figure 5. The receive window after a download",
                                 "Figure 8. The oscillogram", "Figure 9. The fleet health window",
-                                "Figure 10. The surge window"})
+                                "Figure 10. The surge window", "Figure 11. The mail window"})
         EXPECT_TRUE(containsPhrase(text, QLatin1String(caption))) << caption;
 }
 

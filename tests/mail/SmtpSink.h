@@ -22,11 +22,13 @@ namespace varnek::test {
 
 class SmtpSink {
 public:
-    // "normal" or "silent" (accepts connections and never greets).
-    explicit SmtpSink(const QString& mode = QStringLiteral("normal")) {
+    // "normal" or "silent" (accepts connections and never greets); `options` as smtp_sink.py
+    // takes them (--cert, --key, --implicit-tls, --login, ...).
+    explicit SmtpSink(const QString& mode = QStringLiteral("normal"), const QStringList& options = {}) {
         process_.setProgram(QStringLiteral("/usr/bin/python3"));
-        process_.setArguments({QStringLiteral(VARNEK_SMTP_SINK), QStringLiteral("--dir"), dir_.path(),
-                               QStringLiteral("--mode"), mode});
+        process_.setArguments(QStringList{QStringLiteral(VARNEK_SMTP_SINK), QStringLiteral("--dir"), dir_.path(),
+                                          QStringLiteral("--mode"), mode} +
+                              options);
         process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process_.start();
         if (!process_.waitForStarted(10000)) return;
@@ -62,6 +64,16 @@ public:
     QByteArray raw(int n) const {
         QFile f(dir_.filePath(QString::number(n) + QStringLiteral(".eml")));
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    // Every login attempt so far: mechanism, login, tls, ok.
+    QJsonArray logins() const {
+        QFile f(dir_.filePath(QStringLiteral("auth.jsonl")));
+        QJsonArray all;
+        if (!f.open(QIODevice::ReadOnly)) return all;
+        for (const QByteArray& line : f.readAll().split('\n'))
+            if (!line.trimmed().isEmpty()) all.append(QJsonDocument::fromJson(line).object());
+        return all;
     }
 
     struct Attachment {

@@ -27,8 +27,9 @@ field() { dpkg-deb -f "$deb" "$1"; }
 depends=$(field Depends)
 # Plugins Qt loads at run time: the help viewer's SQLite driver, the X11 platform and the image
 # formats (libqt6gui6), SVG pictures and icons (libqt6svg6), printing (libqt6printsupport6); the
-# reader of earlier installations' tables (pxlib1); the fleet server's client (libpq5).
-for p in libqt6sql6-sqlite libqt6gui6 libqt6svg6 libqt6printsupport6 pxlib1 libpq5; do
+# reader of earlier installations' tables (pxlib1); the fleet server's client (libpq5); the keyring
+# that keeps a remembered password (libqt6keychain1, linked, so the shared-library scan must name it).
+for p in libqt6sql6-sqlite libqt6gui6 libqt6svg6 libqt6printsupport6 pxlib1 libpq5 libqt6keychain1; do
   grep -Eq "(^|, )$p( |,|$)" <<<"$depends" || fail "Depends lacks $p: $depends"
 done
 grep -q "xdg-utils" <<<"$(field Recommends)" || fail "Recommends lacks xdg-utils"

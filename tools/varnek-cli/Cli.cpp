@@ -30,6 +30,11 @@ const std::map<QString, Command>& commands() {
          {QStringLiteral("import ARCHIVE"),
           QStringLiteral("replace the database by an archive's (also an earlier installation's), keeping .BAK backups"),
           importCommand}},
+        {QStringLiteral("mail"),
+         {QStringLiteral("mail SERIAL [--date \"YYYY-MM-DD HH:MM:SS\"] [--to ADDRESS]"),
+          QStringLiteral("mail the report of a resistive reading (default the latest shown) with the stored mail "
+                         "settings, as the mail window sends it"),
+          mailCommand}},
         {QStringLiteral("merge"),
          {QStringLiteral("merge ARCHIVE"), QStringLiteral("add an archive's measurements not yet present"),
           mergeCommand}},
@@ -123,6 +128,18 @@ int runCli(const QStringList& arguments, const QString& executableDir, QTextStre
         err << commandLine().error(QString::fromLocal8Bit(e.what()));
     }
     return kFailed;
+}
+
+bool drawsPictures(const QStringList& arguments) {
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        if (arguments[i] == QStringLiteral("--data-dir")) {
+            ++i;
+            continue;
+        }
+        if (arguments[i].startsWith(QLatin1Char('-'))) continue;
+        return arguments[i] == QStringLiteral("mail");
+    }
+    return false;
 }
 
 }  // namespace varnek::cli

@@ -46,10 +46,14 @@ int mergeCommand(CommandEnv& env);
 int adoptCommand(CommandEnv& env);
 int serverCommand(CommandEnv& env);
 int syncCommand(CommandEnv& env);
+int mailCommand(CommandEnv& env);
 
 // The fleet server's setting, and "--server CONNINFO" taken out of `args` in its place; false
 // (usage printed) when the option lacks its value.
 extern const QString kFleetServerSetting;
 bool serverArgument(CommandEnv& env, const char* command, QStringList& args, QString& conninfo);
+// Whether the command line runs a command that draws pictures, and so needs a GUI application
+// object (without a display: the offscreen platform).
+bool drawsPictures(const QStringList& arguments);
 
 }  // namespace varnek::cli

@@ -3,6 +3,7 @@
 #include "Shots.h"
 
 #include "admin/Arresterform.h"
+#include "mail/Mailform.h"
 #include "widgets/AppContext.h"
 #include "base/ProgramSettings.h"
 #include "transceiver/ByteStream.h"
@@ -14,6 +15,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDeadlineTimer>
+#include <QLineEdit>
+#include <QTemporaryDir>
 #include <QDir>
 #include <QProcess>
 #include <QPushButton>
@@ -115,6 +118,23 @@ bool shootWorkWindows(const AppContext& context, const QString& out, const QStri
         window.btnAddAllSta->click();
         settle();
         ok &= save(window, out, QStringLiteral("setup-window"));
+    }
+    {
+        // The mail window as a user of a hosted mail server fills it in; the settings file of
+        // the picture is a scratch one, so no user's settings are read or written.
+        QTemporaryDir scratch;
+        mail::TMailSetupForm window(nullptr, context, mail::MailSettingsStore::atFile(scratch.filePath(QStringLiteral("mail.ini"))),
+                                    QStringLiteral("report.htm"), QStringLiteral("harm1_10510123_03-17-200414-05-09.bmp"),
+                                    QStringLiteral("harm3_10510123_03-17-200414-05-09.bmp"));
+        window.txtHost->setText(QStringLiteral("mail.utility.example"));
+        window.txtUserId->setText(QStringLiteral("substation-pc"));
+        window.txtFromAddress->setText(QStringLiteral("substation-pc@utility.example"));
+        window.txtFromName->setText(QStringLiteral("Millbrook substation"));
+        window.txtToAddress->setText(QStringLiteral("asset-management@utility.example"));
+        window.txtSubject->setText(QStringLiteral("Leakage current report"));
+        window.txtPort->setText(QStringLiteral("587"));
+        ok &= choose(window.cmbSecurity, QStringLiteral("STARTTLS"));
+        ok &= save(window, out, QStringLiteral("mail-window"));
     }
     if (!simulator.isEmpty()) ok &= shootReceive(context, out, simulator, simulatorState);
     return ok;

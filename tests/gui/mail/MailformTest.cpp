@@ -8,8 +8,15 @@
 
 #include "MailFixture.h"
 #include "SmtpSink.h"
+#include "TestCa.h"
 
+#include "mail/Passwordform.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -30,6 +37,7 @@ using namespace varnek;
 using namespace varnek::mail;
 using varnek::test::ReportFiles;
 using varnek::test::SmtpSink;
+using varnek::test::TestCa;
 namespace user = varnek::testing::user;
 
 namespace {
@@ -126,6 +134,8 @@ private slots:
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, config_.path());
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, config_.path());
         context_.openHelp = [this](QWidget*, int topic) { help_.push_back(topic); };
+        // Never the tester's own keyring: without a session bus the window finds none and asks.
+        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
     }
 
     void cleanup() { QDir(config_.filePath(QStringLiteral("OZR_VUD"))).removeRecursively(); }
@@ -314,6 +324,98 @@ private slots:
         QVERIFY(metrics.horizontalAdvance(log.last()) > w->lstLog->viewport()->width());
         QVERIFY(w->lstLog->horizontalScrollBar()->isVisible());
         QVERIFY(w->lstLog->horizontalScrollBar()->maximum() > 0);
+    }
+
+    // A new user fills in the window and saves: the settings are made, with the new fields and
+    // without any password.
+    void saveMakesTheSettingsOfANewUser() {
+        ReportFiles files;
+        auto w = window(files);
+        QVERIFY(!QFileInfo::exists(settingsFile()));
+        typeInto(w->txtHost, QStringLiteral("mail.example.org"));
+        typeInto(w->txtUserId, QStringLiteral("pc17"));
+        typeInto(w->txtFromAddress, QStringLiteral("lab@example.org"));
+        typeInto(w->txtToAddress, QStringLiteral("ops@example.org"));
+        typeInto(w->txtSubject, QStringLiteral("Leakage report"));
+        typeInto(w->txtPort, QStringLiteral("587"));
+        QVERIFY(user::choose(w->cmbSecurity, QStringLiteral("STARTTLS")));
+        user::click(w->btnSave);
+
+        const auto stored = MailSettingsStore::forUser().load();
+        QVERIFY(stored.has_value());
+        QCOMPARE(stored->mailServer, QStringLiteral("mail.example.org"));
+        QCOMPARE(stored->subject, QStringLiteral("Leakage report"));
+        QCOMPARE(stored->port, QStringLiteral("587"));
+        QCOMPARE(stored->security, QStringLiteral("STARTTLS"));
+
+        // A fresh window shows them again.
+        auto again = window(files);
+        user::click(again->btnLoad);
+        QCOMPARE(again->txtSubject->text(), QStringLiteral("Leakage report"));
+        QCOMPARE(again->txtPort->text(), QStringLiteral("587"));
+        QCOMPARE(again->cmbSecurity->currentText(), QStringLiteral("STARTTLS"));
+    }
+
+    // STARTTLS with a login: the window asks for the password, the report goes out encrypted
+    // after the login, and the password is nowhere in the settings, the user's directories or
+    // the log.
+    void startTlsWithLogin() {
+        TestCa ca;
+        QVERIFY(ca.made());
+        const QString password = QStringLiteral("Wx9-window-pw");
+        SmtpSink sink(QStringLiteral("normal"), ca.serverOptions(QStringLiteral("server")) +
+                                                    QStringList{QStringLiteral("--login"), QStringLiteral("pc17:") + password});
+        QVERIFY(sink.port() != 0);
+        installSettings(QStringLiteral("[General]\nFromAddress=lab@example.org\nFromName=Test Lab\nToAddress=ops@example.org\n"
+                                       "MailServer=127.0.0.1\nUID=pc17\nSubject=Leakage report\nPort=%1\nSecurity=STARTTLS\n"
+                                       "CAFile=%2\n")
+                            .arg(sink.port())
+                            .arg(ca.file(QStringLiteral("ca.pem")))
+                            .toUtf8());
+        ReportFiles files;
+        auto w = window(files);
+        user::click(w->btnLoad);
+        QCOMPARE(w->cmbSecurity->currentText(), QStringLiteral("STARTTLS"));
+        QCOMPARE(w->txtPort->text(), QString::number(sink.port()));
+
+        user::Questions questions;
+        bool asked = false;
+        questions.onDialog([&](QWidget* dialog) {
+            auto* form = qobject_cast<TPasswordForm*>(dialog);
+            if (!form) return;
+            asked = true;
+            QCOMPARE(form->txtPassword->echoMode(), QLineEdit::Password);
+            user::click(form->txtPassword);
+            user::type(password);
+            user::click(form->buttons->button(QDialogButtonBox::Ok));
+        });
+        user::click(w->btnConnect);
+        QTRY_VERIFY_WITH_TIMEOUT(w->btnSend->isEnabled(), 20000);
+        QVERIFY(asked);
+        const QStringList connected = w->logLines();
+        QCOMPARE(connected.first(), QStringLiteral("Host resolved"));
+        QCOMPARE(connected.at(1), QStringLiteral("Starting TLS"));
+        QVERIFY2(connected.at(2).startsWith(QStringLiteral("Certificate verified: 127.0.0.1")), qPrintable(connected.join('|')));
+        QCOMPARE(connected.mid(3), (QStringList{QStringLiteral("Authenticated as pc17"), QStringLiteral("Connected")}));
+        user::screenshot(w.get(), QStringLiteral("mail-starttls-login"));
+
+        user::click(w->btnSend);
+        QTRY_COMPARE_WITH_TIMEOUT(w->logLines().count(QStringLiteral("Mail succesfully sent")), 1, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(sink.messageCount(), 1, 20000);
+        const QJsonObject m = sink.message(1);
+        QVERIFY(m.value(QStringLiteral("tls")).toBool());
+        QCOMPARE(m.value(QStringLiteral("login")).toString(), QStringLiteral("pc17"));
+        QCOMPARE(SmtpSink::attachments(m).size(), size_t(3));
+        QCOMPARE(m.value(QStringLiteral("headers")).toObject().value(QStringLiteral("Subject")).toString(),
+                 QStringLiteral("Leakage report"));
+
+        user::click(w->btnSave);
+        QVERIFY(!w->logLines().join('\n').contains(password));
+        for (QDirIterator it(config_.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();) {
+            QFile f(it.next());
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QVERIFY2(!f.readAll().contains(password.toUtf8()), qPrintable(f.fileName()));
+        }
     }
 
     void closeHidesAndTheOwnerEndsTheWindow() {
