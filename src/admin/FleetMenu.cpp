@@ -5,10 +5,10 @@
 #include "base/ProgramSettings.h"
 #include "db/FleetServerLogin.h"
 #include "widgets/AppContext.h"
+#include "base/Keyring.h"
 #include "widgets/MessageBoxPrompter.h"
+#include "widgets/Passwordform.h"
 
-#include <QInputDialog>
-#include <QLineEdit>
 #include <QProgressDialog>
 
 #include <memory>
@@ -33,14 +33,10 @@ QString serverName(const QString& conninfo) {
 FleetMenu::FleetMenu(QWidget* owner, const AppContext& context, Clock clock)
     : QObject(owner), owner_(owner), context_(context), clock_(std::move(clock)) {}
 
-std::optional<QString> FleetMenu::askWithDialog(QWidget* owner, const QString& user, const QString& server) {
-    bool ok = false;
-    const QString password = QInputDialog::getText(
-        owner, QStringLiteral("Fleet server password"),
-        QStringLiteral("Password of %1 at the fleet server %2:").arg(user.isEmpty() ? QStringLiteral("your login") : user, server),
-        QLineEdit::Password, QString(), &ok);
-    if (!ok) return std::nullopt;
-    return password;
+std::optional<FleetMenu::AskedPassword> FleetMenu::askWithDialog(QWidget* owner, const QString& user, const QString& server) {
+    TPasswordForm form(owner, user.isEmpty() ? QStringLiteral("your login") : user, server, false);
+    if (form.exec() != QDialog::Accepted) return std::nullopt;
+    return AskedPassword{form.password(), form.remember()};
 }
 
 void FleetMenu::FleetServerClick() {
@@ -58,10 +54,33 @@ void FleetMenu::SyncClick(const std::function<void()>& pulled) {
                                                                   "the Database menu and give its connection first."));
         return;
     }
-    runSync(conninfo, std::nullopt, pulled);
+    runSync(conninfo, std::nullopt, Source::LibpqFiles, pulled);
 }
 
-void FleetMenu::runSync(const QString& conninfo, const std::optional<QString>& password, const std::function<void()>& pulled) {
+void FleetMenu::passwordNeeded(const QString& conninfo, Source tried, const std::function<void()>& pulled) {
+    const auto f = db::FleetServerFields::parse(conninfo).value_or(db::FleetServerFields{});
+    const QString key = f.user + QLatin1Char('@') + serverName(conninfo);
+    const auto ask = [this, conninfo, pulled, f, key] {
+        const auto asked = askPassword_ ? askPassword_(owner_, f.user, serverName(conninfo)) : std::nullopt;
+        if (!asked) return;
+        if (asked->remember) keyring::store(this, keyringService(), key, asked->password, [](const QString&) {});
+        runSync(conninfo, asked->password, Source::Asked, pulled);
+    };
+    if (tried == Source::LibpqFiles) {
+        // A password remembered earlier comes first; without a keyring, or nothing in it, ask.
+        keyring::read(this, keyringService(), key, [this, conninfo, pulled, ask](const PasswordRead& read) {
+            if (read.password) runSync(conninfo, read.password, Source::Keyring, pulled);
+            else ask();
+        });
+        return;
+    }
+    // The remembered password is refused: forget it, and ask.
+    if (tried == Source::Keyring) keyring::forget(this, keyringService(), key, [](const QString&) {});
+    ask();
+}
+
+void FleetMenu::runSync(const QString& conninfo, const std::optional<QString>& password, Source source,
+                        const std::function<void()>& pulled) {
     running_ = true;
     auto* bar = new QProgressDialog(QStringLiteral("Connecting to the fleet server..."), QStringLiteral("Cancel"), 0, 0, owner_);
     bar->setObjectName(QStringLiteral("SyncProgress"));
@@ -108,15 +127,13 @@ void FleetMenu::runSync(const QString& conninfo, const std::optional<QString>& p
         prompterFor(context_, owner_)->inform(
             QStringLiteral("The sync was stopped. What was sent stays on the server; the next sync completes the work."));
     });
-    connect(job, &FleetSyncJob::failed, this, [this, end, conninfo, password, pulled](const QString& reason) {
+    connect(job, &FleetSyncJob::failed, this, [this, end, conninfo, source, pulled](const QString& reason) {
         end();
-        // The server wants a password libpq's password file does not give: ask, then go again.
-        if (!password && reason.contains(QStringLiteral("no password supplied")) && askPassword_) {
-            const auto f = db::FleetServerFields::parse(conninfo).value_or(db::FleetServerFields{});
-            if (const auto asked = askPassword_(owner_, f.user, serverName(conninfo))) {
-                runSync(conninfo, asked, pulled);
-                return;
-            }
+        // The server wants a password libpq's files do not give, or the remembered one is wrong:
+        // find or ask another, then go again.
+        if ((source == Source::LibpqFiles && reason.contains(QStringLiteral("no password supplied"))) ||
+            (source == Source::Keyring && reason.contains(QStringLiteral("password authentication failed")))) {
+            passwordNeeded(conninfo, source, pulled);
             return;
         }
         prompterFor(context_, owner_)->error(QStringLiteral("Synchronising failed: %1").arg(reason));

@@ -23,8 +23,13 @@ namespace varnek::admin {
 class FleetMenu : public QObject {
     Q_OBJECT
 public:
+    // A password the user gave, and whether to keep it in the desktop keyring.
+    struct AskedPassword {
+        QString password;
+        bool remember = false;
+    };
     // Asks for the password of `user` at `server`; nothing when the user cancels.
-    using PasswordAsker = std::function<std::optional<QString>(QWidget* owner, const QString& user, const QString& server)>;
+    using PasswordAsker = std::function<std::optional<AskedPassword>(QWidget* owner, const QString& user, const QString& server)>;
 
     FleetMenu(QWidget* owner, const AppContext& context, Clock clock = systemClock());
 
@@ -35,10 +40,17 @@ public:
     bool syncRunning() const { return running_; }
 
     void setPasswordAsker(PasswordAsker asker) { askPassword_ = std::move(asker); }
-    static std::optional<QString> askWithDialog(QWidget* owner, const QString& user, const QString& server);
+    static std::optional<AskedPassword> askWithDialog(QWidget* owner, const QString& user, const QString& server);
+    // The keyring service of fleet server passwords.
+    static QString keyringService() { return QStringLiteral("VARNEK-II Fleet server"); }
 
 private:
-    void runSync(const QString& conninfo, const std::optional<QString>& password, const std::function<void()>& pulled);
+    // How the password of a run was found: none given (libpq's files), from the keyring, asked.
+    enum class Source { LibpqFiles, Keyring, Asked };
+    void runSync(const QString& conninfo, const std::optional<QString>& password, Source source,
+                 const std::function<void()>& pulled);
+    // The server wants a password libpq's files do not give (or the remembered one is wrong).
+    void passwordNeeded(const QString& conninfo, Source tried, const std::function<void()>& pulled);
 
     QWidget* owner_;
     const AppContext& context_;

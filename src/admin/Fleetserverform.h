@@ -1,5 +1,6 @@
 #pragma once
 
+#include "admin/FleetMenu.h"
 #include "db/FleetServerLogin.h"
 
 #include <QDialog>
@@ -27,9 +28,7 @@ namespace varnek::admin {
 class TFormFleetServer : public QDialog {
     Q_OBJECT
 public:
-    // Asks the password for `user` at `server` when the server wants one; nothing when the user
-    // cancels.
-    using PasswordAsker = std::function<std::optional<QString>(QWidget* owner, const QString& user, const QString& server)>;
+    using PasswordAsker = FleetMenu::PasswordAsker;
 
     TFormFleetServer(QWidget* owner, ProgramSettings& settings, PasswordAsker askPassword);
     ~TFormFleetServer() override;

@@ -3,15 +3,8 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <qt6keychain/keychain.h>
 
 namespace varnek::mail {
-
-namespace {
-
-const QString kService = QStringLiteral("VARNEK-II Mail");
-
-}  // namespace
 
 PasswordRead readPasswordFile(const QString& path) {
     const QFileInfo info(path);
@@ -32,43 +25,5 @@ PasswordRead readPasswordFile(const QString& path) {
 
 QString keyringKey(const QString& userId, const QString& host) { return userId + QLatin1Char('@') + host; }
 
-namespace keyring {
-
-void read(QObject* context, const QString& key, std::function<void(PasswordRead)> done) {
-    auto* job = new QKeychain::ReadPasswordJob(kService);
-    job->setAutoDelete(true);
-    job->setKey(key);
-    QObject::connect(job, &QKeychain::Job::finished, context, [done = std::move(done)](QKeychain::Job* j) {
-        auto* r = static_cast<QKeychain::ReadPasswordJob*>(j);
-        if (r->error() == QKeychain::NoError) return done({r->textData(), {}});
-        if (r->error() == QKeychain::EntryNotFound) return done({});
-        done({std::nullopt, QStringLiteral("Keyring: %1").arg(r->errorString())});
-    });
-    job->start();
-}
-
-void store(QObject* context, const QString& key, const QString& password, std::function<void(QString)> done) {
-    auto* job = new QKeychain::WritePasswordJob(kService);
-    job->setAutoDelete(true);
-    job->setKey(key);
-    job->setTextData(password);
-    QObject::connect(job, &QKeychain::Job::finished, context, [done = std::move(done)](QKeychain::Job* j) {
-        done(j->error() == QKeychain::NoError ? QString() : QStringLiteral("Keyring: %1").arg(j->errorString()));
-    });
-    job->start();
-}
-
-void forget(QObject* context, const QString& key, std::function<void(QString)> done) {
-    auto* job = new QKeychain::DeletePasswordJob(kService);
-    job->setAutoDelete(true);
-    job->setKey(key);
-    QObject::connect(job, &QKeychain::Job::finished, context, [done = std::move(done)](QKeychain::Job* j) {
-        const bool gone = j->error() == QKeychain::NoError || j->error() == QKeychain::EntryNotFound;
-        done(gone ? QString() : QStringLiteral("Keyring: %1").arg(j->errorString()));
-    });
-    job->start();
-}
-
-}  // namespace keyring
 
 }  // namespace varnek::mail

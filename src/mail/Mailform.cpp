@@ -1,7 +1,7 @@
 #include "mail/Mailform.h"
 
 #include "mail/MailPassword.h"
-#include "mail/Passwordform.h"
+#include "widgets/Passwordform.h"
 
 #include "widgets/AppContext.h"
 #include "widgets/ContextHelp.h"
@@ -260,7 +260,7 @@ void TMailSetupForm::btnConnectClick() {
     // The keyring answers later; Connect waits for it.
     lookingUpPassword_ = true;
     btnConnect->setEnabled(false);
-    keyring::read(this, key, [this, key, port = *port, security = *security](PasswordRead read) {
+    keyring::read(this, kKeyringService, key, [this, key, port = *port, security = *security](PasswordRead read) {
         lookingUpPassword_ = false;
         mailStateChanged(mail_.state());
         if (read.password) {
@@ -289,13 +289,13 @@ bool TMailSetupForm::askPassword() {
     password_ = form.password();
     passwordFor_ = key;
     if (form.remember() && !password_.isEmpty()) {
-        keyring::store(this, key, password_, [this](const QString& problem) {
+        keyring::store(this, kKeyringService, key, password_, [this](const QString& problem) {
             if (!problem.isEmpty())
                 appendLog(problem + QStringLiteral(": the password is kept only while this window is open; a "
                                                    "PasswordFile in the mail settings can hold it instead"));
         });
     } else {
-        keyring::forget(this, key, [](const QString&) {});
+        keyring::forget(this, kKeyringService, key, [](const QString&) {});
     }
     return true;
 }

@@ -162,7 +162,7 @@ TEST(PasswordFile, ReadOnlyWhenPrivate) {
                           Mode{owner | QFileDevice::ReadGroup, false}, Mode{owner | QFileDevice::ReadOther, false},
                           Mode{owner | QFileDevice::WriteOther, false}}) {
         ASSERT_TRUE(QFile::setPermissions(path, m.permissions));
-        const PasswordRead read = readPasswordFile(path);
+        const varnek::PasswordRead read = readPasswordFile(path);
         EXPECT_EQ(read.password.has_value(), m.accepted) << int(m.permissions);
         if (m.accepted) {
             EXPECT_EQ(*read.password, kPassword);

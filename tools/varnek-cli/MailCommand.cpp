@@ -100,13 +100,13 @@ int mailCommand(CommandEnv& env) {
     QString password;
     if (*security != mail::MailSecurity::None && !settings->uid.isEmpty()) {
         if (!settings->passwordFile.isEmpty()) {
-            const mail::PasswordRead read = mail::readPasswordFile(settings->passwordFile);
+            const PasswordRead read = mail::readPasswordFile(settings->passwordFile);
             if (!read.password) return failed(env, read.problem);
             password = *read.password;
         } else {
             QEventLoop loop;
             QObject context;
-            mail::keyring::read(&context, mail::keyringKey(settings->uid, settings->mailServer), [&](mail::PasswordRead r) {
+            keyring::read(&context, mail::kKeyringService, mail::keyringKey(settings->uid, settings->mailServer), [&](PasswordRead r) {
                 if (r.password) password = *r.password;
                 loop.quit();
             });

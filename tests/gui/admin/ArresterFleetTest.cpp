@@ -133,9 +133,9 @@ private slots:
         h.settings->setValue(ProgramSettings::kFleetServerConnection,
                              cluster().conninfo(QStringLiteral("field1")) + QStringLiteral(" passfile=/nonexistent"));
         QString asked;
-        w->fleetMenu().setPasswordAsker([&](QWidget*, const QString& user, const QString& server) -> std::optional<QString> {
+        w->fleetMenu().setPasswordAsker([&](QWidget*, const QString& user, const QString& server) {
             asked = user + QLatin1Char('@') + server;
-            return QStringLiteral("field-secret-3");
+            return std::optional<FleetMenu::AskedPassword>({QStringLiteral("field-secret-3"), false});
         });
         user::Questions questions;
         questions.answer(QStringLiteral("OK"));

@@ -10,7 +10,7 @@
 #include "SmtpSink.h"
 #include "TestCa.h"
 
-#include "mail/Passwordform.h"
+#include "widgets/Passwordform.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -6,9 +6,9 @@ class QCheckBox;
 class QDialogButtonBox;
 class QLineEdit;
 
-namespace varnek::mail {
+namespace varnek {
 
-// Asks for the mail password of a user id: a hidden field and "Remember" (keep it in the desktop
+// Asks for the password of a user id at a server: a hidden field and "Remember" (keep it in the desktop
 // keyring). The text never leaves the dialog except through password().
 class TPasswordForm : public QDialog {
     Q_OBJECT
@@ -24,4 +24,4 @@ public:
     QDialogButtonBox* buttons = nullptr;
 };
 
-}  // namespace varnek::mail
+}  // namespace varnek

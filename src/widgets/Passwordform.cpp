@@ -1,4 +1,4 @@
-#include "mail/Passwordform.h"
+#include "widgets/Passwordform.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -6,7 +6,7 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-namespace varnek::mail {
+namespace varnek {
 
 TPasswordForm::TPasswordForm(QWidget* owner, const QString& userId, const QString& host, bool remember)
     : QDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
@@ -40,4 +40,4 @@ QString TPasswordForm::password() const { return txtPassword->text(); }
 
 bool TPasswordForm::remember() const { return chkRemember->isChecked(); }
 
-}  // namespace varnek::mail
+}  // namespace varnek
