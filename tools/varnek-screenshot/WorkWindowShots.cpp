@@ -3,6 +3,7 @@
 #include "Shots.h"
 
 #include "admin/Arresterform.h"
+#include "admin/Fleetserverform.h"
 #include "mail/Mailform.h"
 #include "widgets/AppContext.h"
 #include "base/ProgramSettings.h"
@@ -15,7 +16,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDeadlineTimer>
+#include <QLabel>
 #include <QLineEdit>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QDir>
 #include <QProcess>
@@ -135,6 +138,17 @@ bool shootWorkWindows(const AppContext& context, const QString& out, const QStri
         window.txtPort->setText(QStringLiteral("587"));
         ok &= choose(window.cmbSecurity, QStringLiteral("STARTTLS"));
         ok &= save(window, out, QStringLiteral("mail-window"));
+    }
+    {
+        // The fleet server dialog filled in for a utility's server; its settings are scratch ones.
+        QTemporaryDir scratch;
+        ProgramSettings settings(std::make_unique<QSettings>(scratch.filePath(QStringLiteral("user.ini")), QSettings::IniFormat),
+                                 QString());
+        settings.setValue(ProgramSettings::kFleetServerConnection,
+                          QStringLiteral("host=fleet.utility.example port=5432 dbname=fleet user=field_north sslmode=verify-full"));
+        admin::TFormFleetServer window(nullptr, settings, {});
+        window.lblResult->setText(QStringLiteral("The fleet server answers, the login is right and the fleet schema is there (version 1)."));
+        ok &= save(window, out, QStringLiteral("fleet-server"));
     }
     if (!simulator.isEmpty()) ok &= shootReceive(context, out, simulator, simulatorState);
     return ok;

@@ -260,7 +260,7 @@ void TFormFleet::showSummary() {
     const QString lastSync = db::FleetSyncState::lastSync(context_.paths.lcmdataDir);
     const bool server = context_.settings && !context_.settings->value(ProgramSettings::kFleetServerConnection).toString().isEmpty();
     if (server || !lastSync.isEmpty())
-        text += QStringLiteral("; last synchronised with the fleet server: %1")
+        text += QStringLiteral("; last sync: %1")
                     .arg(lastSync.isEmpty() ? QStringLiteral("never") : lastSync);
     lblSummary->setText(text);
 }

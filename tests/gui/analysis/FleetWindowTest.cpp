@@ -10,6 +10,8 @@
 #include "widgets/AppContext.h"
 #include "widgets/MessageBoxPrompter.h"
 #include "base/ProgramSettings.h"
+#include "db/Database.h"
+#include "db/FleetSyncState.h"
 #include "reports/CsvText.h"
 #include "reports/PdfText.h"
 
@@ -304,6 +306,29 @@ private slots:
 
     // The leakage current window keeps its menus and gets "Fleet" after them; its item opens the
     // fleet window, whose F1 opens the fleet topic.
+    // With a fleet server the count line says how far the figures reach: up to the last sync.
+    void countLineSaysWhenThisPcLastSynchronised() {
+        DemoFixture f;
+        {
+            TFormFleet w(f.context, nullptr);
+            QVERIFY(user::showActive(&w));
+            QVERIFY(!w.lblSummary->text().contains(QStringLiteral("last sync")));  // no server, nothing said
+        }
+        f.settings->setValue(ProgramSettings::kFleetServerConnection, QStringLiteral("host=fleet.example dbname=fleet"));
+        {
+            TFormFleet w(f.context, nullptr);
+            QVERIFY(user::showActive(&w));
+            QVERIFY2(w.lblSummary->text().endsWith(QStringLiteral("; last sync: never")), qPrintable(w.lblSummary->text()));
+        }
+        {
+            const auto db = db::Database::open(f.context.paths.lcmdataDir);
+            db::FleetSyncState(*db).setValue(QStringLiteral("last_sync"), QStringLiteral("2026-12-13 10:00:00"));
+        }
+        TFormFleet w(f.context, nullptr);
+        QVERIFY(user::showActive(&w));
+        QVERIFY2(w.lblSummary->text().endsWith(QStringLiteral("; last sync: 2026-12-13 10:00:00")), qPrintable(w.lblSummary->text()));
+    }
+
     void reachedFromTheLeakageWindow() {
         DemoFixture f;
         TFormVUD w(f.context, nullptr);
