@@ -11,6 +11,8 @@
 //   FleetOnServer `varnek-cli fleet --server`, and the local `varnek-cli fleet`
 //   Campaign      a field PC's 30-sensor archive merged locally, then synced; and the merge alone
 //   TenPcs        ten PCs with a campaign each syncing at the same moment; and one of them alone
+//                 (on a fleet database of their own: a new PC's first sync would pull the whole
+//                 utility, which is FirstSync's measure, not this one's)
 // The counters give seconds and the ratios the goals are stated in.
 #include "PgCluster.h"
 
@@ -68,9 +70,11 @@ double timed(const QString& program, const QStringList& args, QString* out = nul
     return double(clock.nsecsElapsed()) / 1e9;
 }
 
-QString fieldServer(const char* role = "field1") { return setup().cluster.conninfo(QLatin1String(role)); }
-double sync(const QString& dir, const char* role = "field1") {
-    return timed(kCli, {QStringLiteral("--data-dir"), dir, QStringLiteral("sync"), QStringLiteral("--server"), fieldServer(role)});
+QString fieldServer(const char* role = "field1", const char* dbname = "fleet") {
+    return setup().cluster.conninfo(QLatin1String(role), QLatin1String(dbname));
+}
+double sync(const QString& dir, const char* role = "field1", const char* dbname = "fleet") {
+    return timed(kCli, {QStringLiteral("--data-dir"), dir, QStringLiteral("sync"), QStringLiteral("--server"), fieldServer(role, dbname)});
 }
 
 bool ready(benchmark::State& state) {
@@ -213,15 +217,19 @@ void BM_TenPcs(benchmark::State& state) {
         std::vector<QString> dirs;
         for (int pc = 0; pc < 10; ++pc)
             dirs.push_back(campaign(QStringLiteral("pc%1").arg(pc), registered(std::size_t(pc) * 3, 3), QDate(2099, 3, 1 + pc)));
+        setup().cluster.recreateFleetDatabase(QStringLiteral("fleet10"));
+        if (timed(kCli, {QStringLiteral("server"), QStringLiteral("init"), QStringLiteral("--server"), fieldServer("fleetadmin", "fleet10"),
+                         QStringLiteral("--grant"), QStringLiteral("field2"), QStringLiteral("--grant"), QStringLiteral("field3")}) < 0)
+            return state.SkipWithError("server init failed");
         const QString solo = campaign(QStringLiteral("solo"), registered(0, 3), QDate(2099, 5, 1));
-        const double alone = sync(solo, "field3");
+        const double alone = sync(solo, "field3", "fleet10");
         std::vector<std::unique_ptr<QProcess>> running;
         std::vector<QElapsedTimer> clocks(dirs.size());
         for (std::size_t i = 0; i < dirs.size(); ++i) {
             running.push_back(std::make_unique<QProcess>());
             clocks[i].start();
             running.back()->start(kCli, {QStringLiteral("--data-dir"), dirs[i], QStringLiteral("sync"), QStringLiteral("--server"),
-                                         fieldServer(i % 2 ? "field2" : "field3")});
+                                         fieldServer(i % 2 ? "field2" : "field3", "fleet10")});
         }
         double slowest = 0;
         for (std::size_t i = 0; i < running.size(); ++i) {
@@ -230,8 +238,8 @@ void BM_TenPcs(benchmark::State& state) {
             if (running[i]->exitCode() != 0) state.SkipWithError("a PC's sync failed");
         }
         // Afterwards every PC and the server hold the union.
-        for (const QString& dir : dirs) sync(dir, "field2");
-        const auto server = db::PgConnection::connect(fieldServer("field2"));
+        for (const QString& dir : dirs) sync(dir, "field2", "fleet10");
+        const auto server = db::PgConnection::connect(fieldServer("field2", "fleet10"));
         const std::int64_t onServer = server->exec("SELECT count(*) FROM fleet.lcdata WHERE mydate >= '2099-03-01'").integer(0, 0);
         for (const QString& dir : dirs) {
             auto db = db::Database::open(dir + QStringLiteral("/lcmdata"));

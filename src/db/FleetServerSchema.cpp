@@ -22,6 +22,17 @@ QString columnsOf(Table table) {
 
 QString keyOf(Table table) { return QString::fromLatin1(fleetTable(table).key).toLower(); }
 
+// The fields the fleet evaluation reads beside the key ride in the key's index, so it walks the
+// index alone and never the rows with their waveforms, as the local history indexes do.
+const char* historyColumns(Table table) {
+    switch (table) {
+    case Table::LCData: return " INCLUDE (stdcond, recommended)";
+    case Table::TotalLeakage: return " INCLUDE (totcurrent)";
+    case Table::Surge2: return " INCLUDE (ampere)";
+    default: return "";
+    }
+}
+
 // Version 1. Everything in the program's own words; nothing from outside.
 QString schemaScript() {
     QString sql = QStringLiteral(
@@ -34,8 +45,8 @@ QString schemaScript() {
         const QString name = QString::fromLatin1(ft.server);
         const QString bare = name.section(QLatin1Char('.'), 1);
         sql += QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2, origin text NOT NULL DEFAULT '', "
-                              "txid xid8 NOT NULL DEFAULT pg_current_xact_id(), PRIMARY KEY (%3)); ")
-                   .arg(name, columnsOf(t), keyOf(t));
+                              "txid xid8 NOT NULL DEFAULT pg_current_xact_id(), PRIMARY KEY (%3)%4); ")
+                   .arg(name, columnsOf(t), keyOf(t), QLatin1String(historyColumns(t)));
         sql += QStringLiteral("CREATE INDEX IF NOT EXISTS %1_txid ON %2 (txid); ").arg(bare, name);
     }
     // Where a registration's key is also stored text, keep it within what the program takes.

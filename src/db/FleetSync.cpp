@@ -547,10 +547,19 @@ private:
         local_.exec(QStringLiteral("DETACH DATABASE syncstage"));
     }
 
+    bool staged(Table t) {
+        Statement any = local_.prepare(QStringLiteral("SELECT EXISTS (SELECT 1 FROM syncstage.%1)").arg(sqlName(t)));
+        any.step();
+        return any.integer(0) != 0;
+    }
+
     void applyFacts(Table t) {
+        if (!staged(t)) return;
         const QStringList names = fieldNames(t);
         const auto types = SyncRows::types(t);
-        Statement conflicts = local_.prepare(QStringLiteral("SELECT %1, %2 FROM syncstage.%3 s JOIN %4 l ON %5 WHERE NOT (%6)")
+        // CROSS JOIN keeps the few pulled rows outside and looks each up in the local index; the
+        // planner, knowing nothing of the stage table, would otherwise walk the whole history.
+        Statement conflicts = local_.prepare(QStringLiteral("SELECT %1, %2 FROM syncstage.%3 s CROSS JOIN %4 l ON %5 WHERE NOT (%6)")
                                                  .arg(joined(names, QStringLiteral("l.")), joined(names, QStringLiteral("s.")),
                                                       sqlName(t), localTable(t), sameKey(t, "s", "l"),
                                                       sameFields(names, "s", "l")));

@@ -78,10 +78,19 @@ bool FleetSyncState::pushedRowStands(Table table) const {
 }
 
 void FleetSyncState::agreeOnAll() const {
+    // Only what differs is written: a sync with nothing new writes next to nothing.
+    QStringList same;
+    for (const QString& f : fieldNames(Table::Arrester)) same << QStringLiteral("a.%1 IS g.%1").arg(f);
     db_.exec(QStringLiteral(
-        "DELETE FROM fleetsync.AGREED_ARRESTER; INSERT INTO fleetsync.AGREED_ARRESTER SELECT * FROM main.ARRESTER; "
-        "DELETE FROM fleetsync.AGREED_SURGE2LAST; "
-        "INSERT OR REPLACE INTO fleetsync.AGREED_SURGE2LAST SELECT * FROM surge2last.SURGE2LAST ORDER BY MyDate, SeqNr"));
+                 "DELETE FROM fleetsync.AGREED_ARRESTER WHERE ID IN (SELECT g.ID FROM fleetsync.AGREED_ARRESTER g "
+                 "  WHERE NOT EXISTS (SELECT 1 FROM main.ARRESTER a WHERE a.ID = g.ID AND %1)); "
+                 "INSERT INTO fleetsync.AGREED_ARRESTER SELECT a.* FROM main.ARRESTER a "
+                 "  WHERE NOT EXISTS (SELECT 1 FROM fleetsync.AGREED_ARRESTER g WHERE g.ID = a.ID); "
+                 "DELETE FROM fleetsync.AGREED_SURGE2LAST WHERE Arrester NOT IN (SELECT Arrester FROM surge2last.SURGE2LAST); "
+                 "INSERT OR REPLACE INTO fleetsync.AGREED_SURGE2LAST SELECT l.* FROM surge2last.SURGE2LAST l "
+                 "  WHERE NOT EXISTS (SELECT 1 FROM fleetsync.AGREED_SURGE2LAST g WHERE g.Arrester = l.Arrester "
+                 "    AND g.MyDate IS l.MyDate AND g.SeqNr IS l.SeqNr) ORDER BY l.MyDate, l.SeqNr")
+                 .arg(same.join(QStringLiteral(" AND "))));
 }
 
 QString FleetSyncState::lastSync(const QString& lcmdataDir) {

@@ -1,5 +1,7 @@
 #include "db/PgConnection.h"
 
+#include "db/PgBinaryCopy.h"
+
 #include <libpq-fe.h>
 
 #include <QRegularExpression>
@@ -22,6 +24,14 @@ QByteArray PgResult::bytes(int row, int field) const {
     return QByteArray(PQgetvalue(result_, row, field), PQgetlength(result_, row, field));
 }
 std::int64_t PgResult::integer(int row, int field) const { return text(row, field).toLongLong(); }
+std::int64_t PgResult::int8(int row, int field) const {
+    if (PQgetisnull(result_, row, field)) return 0;
+    return PgCopyReader::int8(QByteArray::fromRawData(PQgetvalue(result_, row, field), PQgetlength(result_, row, field)));
+}
+double PgResult::float8(int row, int field) const {
+    if (PQgetisnull(result_, row, field)) return 0;
+    return PgCopyReader::float8(QByteArray::fromRawData(PQgetvalue(result_, row, field), PQgetlength(result_, row, field)));
+}
 std::int64_t PgResult::affected() const { return QByteArray(PQcmdTuples(result_)).toLongLong(); }
 
 std::unique_ptr<PgConnection> PgConnection::connect(const QString& conninfo, int connectTimeoutSeconds,
@@ -84,7 +94,11 @@ void PgConnection::failResult(pg_result* result) const {
     throw ServerError(QStringLiteral("fleet server %1: %2").arg(name_, reason), sqlState);
 }
 
-PgResult PgConnection::exec(const char* sql, const std::vector<PgParam>& params) {
+PgResult PgConnection::exec(const char* sql, const std::vector<PgParam>& params) { return run(sql, params, 0); }
+
+PgResult PgConnection::execBinary(const char* sql, const std::vector<PgParam>& params) { return run(sql, params, 1); }
+
+PgResult PgConnection::run(const char* sql, const std::vector<PgParam>& params, int resultFormat) {
     std::vector<QByteArray> storage;
     storage.reserve(params.size());
     std::vector<const char*> values;
@@ -96,7 +110,7 @@ PgResult PgConnection::exec(const char* sql, const std::vector<PgParam>& params)
             values.push_back(nullptr);
         }
     }
-    pg_result* result = PQexecParams(conn_, sql, int(values.size()), nullptr, values.data(), nullptr, nullptr, 0);
+    pg_result* result = PQexecParams(conn_, sql, int(values.size()), nullptr, values.data(), nullptr, nullptr, resultFormat);
     if (!result) fail(QStringLiteral("no answer"));
     const ExecStatusType status = PQresultStatus(result);
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) failResult(result);

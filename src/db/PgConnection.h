@@ -46,6 +46,9 @@ public:
     QString text(int row, int field) const;
     QByteArray bytes(int row, int field) const;
     std::int64_t integer(int row, int field) const;
+    // Values of a binary result.
+    std::int64_t int8(int row, int field) const;
+    double float8(int row, int field) const;
     // Rows a command changed ("INSERT 0 5" gives 5).
     std::int64_t affected() const;
 
@@ -76,6 +79,8 @@ public:
     QString user() const;
 
     PgResult exec(const char* sql, const std::vector<PgParam>& params = {});
+    // The same with the values in binary form (PgResult::int8, float8): no numbers through text.
+    PgResult execBinary(const char* sql, const std::vector<PgParam>& params = {});
     // Runs several statements of the program's own text (no parameters).
     void execScript(const char* sql);
 
@@ -94,6 +99,7 @@ private:
     explicit PgConnection(pg_conn* conn);
     [[noreturn]] void fail(const QString& what) const;
     [[noreturn]] void failResult(pg_result* result) const;
+    PgResult run(const char* sql, const std::vector<PgParam>& params, int resultFormat);
 
     pg_conn* conn_;
     QString name_;

@@ -11,14 +11,15 @@ namespace {
     "WITH s AS (SELECT id, COALESCE(updated, '') AS upd FROM fleet.arrester WHERE $1::text IS NULL OR station = $1::text) "
 
 // The trend window is a day wider than the calendar's, as locally; the evaluation cuts it exactly.
+// Each sensor's rows are one walk along the key's index (LATERAL), which carries the values read.
 constexpr const char* kResistive =
     SENSORS
     ", m AS MATERIALIZED (SELECT s.id, s.upd, "
     "  (SELECT MAX(mydate) FROM fleet.lcdata WHERE arrester = s.id AND mydate > s.upd AND mydate <= $2::text) AS last FROM s), "
     "l AS MATERIALIZED (SELECT id, upd, last, GREATEST(upd, to_char(last::timestamp - make_interval(years => $3::int) "
     "  - interval '1 day', 'YYYY-MM-DD HH24:MI:SS') COLLATE \"C\") AS first FROM m WHERE last IS NOT NULL) "
-    "SELECT l.id, r.mydate, r.stdcond, r.recommended FROM l JOIN fleet.lcdata r "
-    "ON r.arrester = l.id AND r.mydate >= l.first AND r.mydate <= l.last AND r.mydate > l.upd";
+    "SELECT l.id, r.mydate, r.stdcond, r.recommended FROM l CROSS JOIN LATERAL (SELECT mydate, stdcond, recommended "
+    "FROM fleet.lcdata r WHERE r.arrester = l.id AND r.mydate >= l.first AND r.mydate <= l.last AND r.mydate > l.upd) r";
 
 constexpr const char* kTotal =
     SENSORS
@@ -33,8 +34,9 @@ constexpr const char* kTotal =
 
 constexpr const char* kSurges =
     SENSORS
-    "SELECT s.id, COUNT(*), SUM(CASE WHEN g.ampere >= $4::bigint THEN 1 ELSE 0 END) FROM s JOIN fleet.surge2 g "
-    "ON g.arrester = s.id AND g.mydate > s.upd AND g.mydate >= $2::text AND g.mydate <= $3::text GROUP BY s.id";
+    "SELECT s.id, c.n, c.high FROM s CROSS JOIN LATERAL (SELECT COUNT(*) AS n, "
+    "SUM(CASE WHEN g.ampere >= $4::bigint THEN 1 ELSE 0 END) AS high FROM fleet.surge2 g "
+    "WHERE g.arrester = s.id AND g.mydate > s.upd AND g.mydate >= $2::text AND g.mydate <= $3::text) c WHERE c.n > 0";
 
 #undef SENSORS
 
@@ -52,9 +54,9 @@ void ServerFleetQueries::sensors(const QString& station, const std::function<voi
 
 void ServerFleetQueries::resistiveTrendWindows(const QString& station, const QString& until, int trendYears,
                                                const std::function<void(const ResistiveRow&)>& each) const {
-    const PgResult r = server_.exec(kResistive, {stationParam(station), until, QString::number(trendYears)});
-    for (int i = 0; i < r.rows(); ++i)
-        each({r.integer(i, 0), r.text(i, 1), r.text(i, 2).toDouble(), r.text(i, 3).toDouble()});
+    // Hundreds of thousands of rows: the numbers come in binary form.
+    const PgResult r = server_.execBinary(kResistive, {stationParam(station), until, QString::number(trendYears)});
+    for (int i = 0; i < r.rows(); ++i) each({r.int8(i, 0), r.text(i, 1), r.float8(i, 2), r.float8(i, 3)});
 }
 
 void ServerFleetQueries::totalEnds(const QString& station, const QString& until,

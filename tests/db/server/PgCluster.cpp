@@ -178,9 +178,10 @@ void PgCluster::superuserSql(const QString& sql, const QString& dbname) const {
     c->execScript(sql.toUtf8().constData());
 }
 
-void PgCluster::recreateFleetDatabase() {
-    superuserSql(QStringLiteral("DROP DATABASE IF EXISTS fleet WITH (FORCE)"), QStringLiteral("postgres"));
-    superuserSql(QStringLiteral("CREATE DATABASE fleet OWNER fleetadmin"), QStringLiteral("postgres"));
+void PgCluster::recreateFleetDatabase(const QString& dbname) {
+    // Names of the tests' own making, never outside text.
+    superuserSql(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(dbname), QStringLiteral("postgres"));
+    superuserSql(QStringLiteral("CREATE DATABASE %1 OWNER fleetadmin").arg(dbname), QStringLiteral("postgres"));
 }
 
 }  // namespace varnek::testing

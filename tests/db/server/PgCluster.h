@@ -40,7 +40,7 @@ public:
     // Runs SQL as the cluster's superuser, throwing on failure.
     void superuserSql(const QString& sql, const QString& dbname = QStringLiteral("fleet")) const;
     // Empties the fleet database (dropped and made again, owned by fleetadmin).
-    void recreateFleetDatabase();
+    void recreateFleetDatabase(const QString& dbname = QStringLiteral("fleet"));
 
 private:
     bool run(const QStringList& command, QString* output = nullptr) const;
