@@ -64,12 +64,12 @@ bool syncKilledAfter(const QString& dir, const QString& conninfo, int ms) {
 
 TEST_F(ServerTest, KilledAtRandomMomentsTheNextSyncCompletesTheWork) {
     const QString a = newDir(QStringLiteral("a"));
-    largeDatabase(*open(a), 120, 500);  // 60 000 readings of each kind, three batches of each
+    largeDatabase(*open(a), 200, 500);  // 100 000 readings of each kind, five batches of each
     const QString conninfo = server(QStringLiteral("field1"));
     QRandomGenerator random(20261213);
     int killed = 0;
     for (int run = 0; run < 12; ++run) {
-        if (!syncKilledAfter(a, conninfo, 50 + int(random.bounded(1500)))) ++killed;
+        if (!syncKilledAfter(a, conninfo, 30 + int(random.bounded(500)))) ++killed;
     }
     EXPECT_GE(killed, 3);  // some runs must have been cut off for the test to mean anything
     const CliRun done = sync(a);
@@ -78,7 +78,7 @@ TEST_F(ServerTest, KilledAtRandomMomentsTheNextSyncCompletesTheWork) {
     EXPECT_EQ(serverCounts(conninfo), localCounts(a));
 
     const QString fresh = newDir(QStringLiteral("fresh"));
-    for (int run = 0; run < 4; ++run) syncKilledAfter(fresh, server(QStringLiteral("field2")), 100 + int(random.bounded(1500)));
+    for (int run = 0; run < 4; ++run) syncKilledAfter(fresh, server(QStringLiteral("field2")), 30 + int(random.bounded(800)));
     ASSERT_EQ(sync(fresh, QStringLiteral("field2")).code, 0);
     EXPECT_EQ(content(fresh), content(a));
 }
