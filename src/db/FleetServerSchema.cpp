@@ -77,6 +77,12 @@ QString schemaScript() {
         "  RETURN true; "
         "END $$; "
         "REVOKE ALL ON FUNCTION fleet.unregister_sensor(bigint, text, text) FROM PUBLIC; "
+        // After a large push the planner must know the tables have grown, or it walks whole
+        // tables where an index walk takes a moment; only the owner may ANALYZE.
+        "CREATE OR REPLACE FUNCTION fleet.refresh_statistics() RETURNS void LANGUAGE plpgsql SECURITY DEFINER "
+        "  SET search_path = pg_catalog, pg_temp AS $$ "
+        "BEGIN ANALYZE fleet.arrester, fleet.lcdata, fleet.totalleakage, fleet.surge2, fleet.surge2last; END $$; "
+        "REVOKE ALL ON FUNCTION fleet.refresh_statistics() FROM PUBLIC; "
         "INSERT INTO fleet.meta (key, value) VALUES ('fleet_id', gen_random_uuid()::text) "
         "  ON CONFLICT (key) DO NOTHING; ");
     return sql;
@@ -97,6 +103,7 @@ QStringList grantStatements(const QString& role) {
             out << QStringLiteral("GRANT UPDATE (%1) ON %2 TO %3").arg(writable, QString::fromLatin1(ft.server), role);
     }
     out << QStringLiteral("GRANT EXECUTE ON FUNCTION fleet.unregister_sensor(bigint, text, text) TO %1").arg(role);
+    out << QStringLiteral("GRANT EXECUTE ON FUNCTION fleet.refresh_statistics() TO %1").arg(role);
     return out;
 }
 

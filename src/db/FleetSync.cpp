@@ -79,6 +79,9 @@ QString factConflict(Table t, const SyncRow& here, const SyncRow& server) {
     return line + QStringLiteral(": ") + SyncRows::difference(t, here, server) + QStringLiteral("; each side keeps its own");
 }
 
+// Rows pushed in one sync after which the server's statistics are brought up to date.
+constexpr std::int64_t kAnalyzeAfterRows = 100000;
+
 class Sync {
 public:
     Sync(Database& local, PgConnection& server, const Clock& clock, const SyncProgress& progress)
@@ -107,6 +110,8 @@ public:
             }
         }
         for (const FleetTable& ft : factTables()) pushFacts(ft.local);
+        if (report_.pushed.resistive + report_.pushed.total + report_.pushed.surges >= kAnalyzeAfterRows)
+            server_.exec("SELECT fleet.refresh_statistics()");
         pushRegistrations();
         pull();
         return report_;

@@ -105,7 +105,8 @@ TEST_F(SchemaTest, AFieldRoleAddsAndReadsButCannotDeleteTruncateOrAlter) {
     EXPECT_EQ(refusal(f, "INSERT INTO fleet.lcdata (arrester, mydate, temp) VALUES (10500001, '2025-01-01 00:00:00', 3); "
                          "INSERT INTO fleet.arrester (id, station, updated) VALUES (10500001, 'S', '2025-01-01 00:00:00'); "
                          "UPDATE fleet.arrester SET station = 'T' WHERE id = 10500001; "
-                         "SELECT fleet.unregister_sensor(10500001, '2025-01-01 00:00:00', 'test')"),
+                         "SELECT fleet.unregister_sensor(10500001, '2025-01-01 00:00:00', 'test'); "
+                         "SELECT fleet.refresh_statistics()"),
               QString());
     // A role without the grants reads nothing.
     EXPECT_TRUE(refusal(QStringLiteral("field2"), "SELECT * FROM fleet.lcdata").contains(QStringLiteral("permission denied")));
