@@ -16,6 +16,23 @@ QString oneLine(QString reason) {
     return reason;
 }
 
+namespace {
+
+// "service fleet" for a connection string that names a service, else "local socket".
+QString serviceOf(const QString& conninfo) {
+    QString service;
+    char* error = nullptr;
+    if (PQconninfoOption* options = PQconninfoParse(conninfo.toUtf8().constData(), &error)) {
+        for (PQconninfoOption* o = options; o->keyword; ++o)
+            if (o->val && qstrcmp(o->keyword, "service") == 0) service = QString::fromUtf8(o->val);
+        PQconninfoFree(options);
+    }
+    PQfreemem(error);
+    return service.isEmpty() ? QStringLiteral("local socket") : QStringLiteral("service ") + service;
+}
+
+}  // namespace
+
 PgResult::~PgResult() { PQclear(result_); }
 int PgResult::rows() const { return PQntuples(result_); }
 bool PgResult::isNull(int row, int field) const { return PQgetisnull(result_, row, field) != 0; }
@@ -41,22 +58,28 @@ std::unique_ptr<PgConnection> PgConnection::connect(const QString& conninfo, int
     const QByteArray secret = password ? password->toUtf8() : QByteArray();
     // The connection string comes first and is expanded; the keywords after it only fill in what
     // it leaves open, so a user's own connect_timeout or application_name stands.
-    const char* keywords[] = {"connect_timeout", "application_name", "dbname", password ? "password" : nullptr, nullptr};
-    const char* values[] = {timeout.constData(), "varnek", info.constData(), password ? secret.constData() : nullptr, nullptr};
+    // A server that stops answering in the middle of a sync (a cable pulled, a host gone) is
+    // noticed within about a minute instead of never: TCP keepalives and a user timeout on data
+    // the server does not acknowledge.
+    const char* keywords[] = {"connect_timeout", "application_name", "keepalives", "keepalives_idle", "keepalives_interval",
+                              "keepalives_count", "tcp_user_timeout", "dbname", password ? "password" : nullptr, nullptr};
+    const char* values[] = {timeout.constData(), "varnek", "1", "30", "10", "3", "60000", info.constData(),
+                            password ? secret.constData() : nullptr, nullptr};
     // With expand_dbname, "dbname" holding a connection string is taken apart; later keywords
     // override earlier ones, which is why the string is last.
     pg_conn* conn = PQconnectdbParams(keywords, values, 1);
     if (!conn) throw ServerError(QStringLiteral("fleet server: out of memory"));
     if (PQstatus(conn) != CONNECTION_OK) {
         QString where = QString::fromUtf8(PQhost(conn) ? PQhost(conn) : "");
-        if (where.isEmpty() || where.startsWith(QLatin1Char('/'))) where = conninfo.section(QLatin1Char(' '), 0, 0);
+        // Never a word of the connection string itself, which may hold a password.
+        if (where.isEmpty() || where.startsWith(QLatin1Char('/'))) where = serviceOf(conninfo);
         const QString port = QString::fromUtf8(PQport(conn) ? PQport(conn) : "");
         const QString db = QString::fromUtf8(PQdb(conn) ? PQdb(conn) : "");
         const QString reason = oneLine(QString::fromUtf8(PQerrorMessage(conn)));
         const bool needsPassword = PQconnectionNeedsPassword(conn) != 0;
         PQfinish(conn);
         QString name = where;
-        if (!port.isEmpty() && !where.contains(QLatin1Char('='))) name += QLatin1Char(':') + port;
+        if (!port.isEmpty() && !where.contains(QLatin1Char(' '))) name += QLatin1Char(':') + port;
         if (!db.isEmpty()) name += QLatin1Char('/') + db;
         throw ServerError(QStringLiteral("fleet server %1: %2").arg(name, reason),
                           needsPassword ? QStringLiteral("needs-password") : QString());

@@ -283,6 +283,15 @@ TEST_F(ServerTest, FailuresNameTheServerAndLeaveTheLocalFilesAsTheyWere) {
         EXPECT_EQ(fileHashes(a + QStringLiteral("/lcmdata")), before);
     }
 
+    // A connection string may hold a password: the message names the server without it.
+    {
+        const CliRun r = runCli(a, {QStringLiteral("sync"), QStringLiteral("--server"),
+                                    QStringLiteral("password=hunter2 host=/nonexistent-socket-folder dbname=fleet user=field1")});
+        EXPECT_EQ(r.code, 1);
+        EXPECT_TRUE(r.err.startsWith(QStringLiteral("varnek-cli: sync: fleet server local socket"))) << r.err.toStdString();
+        EXPECT_FALSE(r.err.contains(QStringLiteral("hunter2"))) << r.err.toStdString();
+    }
+
     // A schema newer than the program: refused, and the server's schema left alone.
     cluster().superuserSql(QStringLiteral("UPDATE fleet.meta SET value = '2' WHERE key = 'schema_version'"));
     const CliRun r = sync(a);
