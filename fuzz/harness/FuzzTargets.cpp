@@ -14,6 +14,7 @@ const std::vector<Target>& targets() {
         {"template_expansion", templateExpansion},
         {"archive", archive},
         {"paradox_table", paradoxTable},
+        {"pg_copy", pgCopy},
     };
     return all;
 }

@@ -38,6 +38,8 @@ int templateExpansion(const std::uint8_t* data, std::size_t size);
 int archive(const std::uint8_t* data, std::size_t size);
 // A Paradox table with its blob file through the reader, then taken in as resistive readings.
 int paradoxTable(const std::uint8_t* data, std::size_t size);
+// A fleet server's binary COPY stream through the reader into rows of one table's fields.
+int pgCopy(const std::uint8_t* data, std::size_t size);
 
 const std::vector<Target>& targets();
 

@@ -15,6 +15,7 @@ function(varnek_fuzz_harness_library name)
     ${dir}/TemplateFuzz.cpp
     ${dir}/ArchiveFuzz.cpp
     ${dir}/ParadoxFuzz.cpp
+    ${dir}/PgCopyFuzz.cpp
   )
   target_include_directories(${name} PUBLIC ${dir})
   target_link_libraries(${name} PUBLIC varnek_receive varnek_transceiver varnek_evaluation varnek_reports

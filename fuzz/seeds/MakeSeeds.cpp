@@ -8,6 +8,8 @@
 #include "admin/ExportOperation.h"
 #include "base/Prompter.h"
 #include "db/Database.h"
+#include "db/FleetSyncRows.h"
+#include "db/PgBinaryCopy.h"
 #include "transceiver/Crc.h"
 
 #include <QDir>
@@ -271,6 +273,21 @@ void archives(Corpus& corpus) {
 
 }  // namespace
 
+// Two resistive readings as a fleet server sends them (one with an empty note), in pieces of 7.
+void fleetServerRows(Corpus& corpus) {
+    const auto types = varnek::db::SyncRows::types(varnek::db::Table::LCData);
+    varnek::db::PgCopyWriter out;
+    varnek::db::SyncRows::write(out, {qlonglong(10500001), QStringLiteral("2025-04-02 10:00:00"), qlonglong(21), qlonglong(130), 11.5,
+                                      12.65, 300.0, QStringLiteral("n"), QByteArray(400, '\x11')},
+                                types);
+    varnek::db::SyncRows::write(out, {qlonglong(10500002), QStringLiteral("2025-04-03 11:00:00"), qlonglong(-3), qlonglong(131), 0.1,
+                                      1e-300, 2.0 / 3.0, QVariant(), QByteArray(400, '\x22')},
+                                types);
+    Bytes seed;
+    seed.append(char(6)).append(char(0)).append(out.take(true));
+    corpus.add("pg_copy", seed);
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: fuzz_seeds OUTDIR\n");
@@ -283,5 +300,6 @@ int main(int argc, char** argv) {
     pages(corpus, data);
     setupEntries(corpus, data);
     archives(corpus);
+    fleetServerRows(corpus);
     return 0;
 }
