@@ -203,9 +203,10 @@ void TFormArrester::buildWindow() {
     Adopt1 = database->addAction(QStringLiteral("Adopt earlier installation"));
     FleetServer1 = database->addAction(QStringLiteral("Fleet server..."));
     Synchronise1 = database->addAction(QStringLiteral("Synchronise with fleet server"));
+    Compact1 = database->addAction(QStringLiteral("Compact database"));
     // Adopting replaces the database as Import does, and shares its help.
     const std::pair<QAction*, int> items[] = {{Import1, kImportHelp}, {Export1, kExportHelp}, {Merge1, kMergeHelp}, {Adopt1, kImportHelp},
-                                              {FleetServer1, kSyncHelp}, {Synchronise1, kSyncHelp}};
+                                              {FleetServer1, kSyncHelp}, {Synchronise1, kSyncHelp}, {Compact1, kImportHelp}};
     for (const auto& [action, help] : items) {
         action->setObjectName(action->text().section(QLatin1Char(' '), 0, 0) + QStringLiteral("1"));
         setActionHelp(action, help);
@@ -227,6 +228,7 @@ void TFormArrester::buildWindow() {
     connect(Import1, &QAction::triggered, this, [this, closeFiles, reopenFiles] { databaseMenu_->Import1Click(closeFiles, reopenFiles); });
     connect(Adopt1, &QAction::triggered, this, [this, closeFiles, reopenFiles] { databaseMenu_->Adopt1Click(closeFiles, reopenFiles); });
     connect(FleetServer1, &QAction::triggered, this, [this] { fleetMenu_->FleetServerClick(); });
+    connect(Compact1, &QAction::triggered, this, [this, closeFiles, reopenFiles] { databaseMenu_->Compact1Click(closeFiles, reopenFiles); });
     // What a sync pulls is in the tables at once; the window shows it from the serial list on.
     connect(Synchronise1, &QAction::triggered, this, [this] {
         fleetMenu_->SyncClick([this] {

@@ -82,6 +82,7 @@ public:
     QAction* Adopt1 = nullptr;
     QAction* FleetServer1 = nullptr;
     QAction* Synchronise1 = nullptr;
+    QAction* Compact1 = nullptr;
 
 protected:
     // Every way of closing passes here: the pending-change question.

@@ -1,6 +1,7 @@
 #include "admin/DatabaseMenu.h"
 
 #include "admin/AdoptOperation.h"
+#include "admin/CompactOperation.h"
 #include "admin/ExportOperation.h"
 #include "admin/ImportOperation.h"
 #include "admin/MergeOperation.h"
@@ -11,7 +12,9 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QPointer>
 #include <QProgressDialog>
+#include <QThread>
 
 #include <memory>
 
@@ -85,6 +88,86 @@ private:
 
 DatabaseMenu::DatabaseMenu(QWidget* owner, const AppContext& context, Clock clock)
     : owner_(owner), context_(context), clock_(std::move(clock)) {}
+
+DatabaseMenu::~DatabaseMenu() {
+    // A window closed under a running compaction: it stops at once and leaves the tables as they were.
+    if (compacting_) {
+        stopCompacting_->store(true);
+        compacting_->wait();
+    }
+}
+
+void DatabaseMenu::Compact1Click(const std::function<void()>& closeDatabase, const std::function<void()>& reopenDatabase) {
+    if (compacting_) return;
+    Prompter::Options options;
+    options.defaultButton = Prompter::Button::Cancel;
+    options.escapeButton = Prompter::Button::Cancel;
+    if (prompterFor(context_, owner_)->ask(Prompter::Kind::Confirmation, CompactOperation::question(),
+                                           {Prompter::Button::Ok, Prompter::Button::Cancel}, options) != Prompter::Button::Ok)
+        return;
+    if (closeDatabase) closeDatabase();
+
+    auto* bar = new QProgressDialog(QStringLiteral("Compacting the database..."), QStringLiteral("Cancel"), 0, kSteps, owner_);
+    bar->setObjectName(QStringLiteral("CompactProgress"));
+    bar->setWindowTitle(QStringLiteral("Compact database"));
+    bar->setWindowModality(Qt::WindowModal);
+    bar->setMinimumDuration(0);
+    bar->setAutoClose(false);
+    bar->setAutoReset(false);
+    stopCompacting_ = std::make_shared<std::atomic<bool>>(false);
+    QObject::connect(bar, &QProgressDialog::canceled, bar, [bar, stop = stopCompacting_] {
+        stop->store(true);
+        bar->setLabelText(QStringLiteral("Stopping; the database stays as it was..."));
+        bar->setCancelButton(nullptr);
+    });
+    bar->show();
+
+    // The question was asked above; the run's own errors are told when it has ended.
+    struct Outcome {
+        ArchiveResult result;
+        CompactOperation::Sizes sizes;
+        QStringList errors;
+    };
+    auto outcome = std::make_shared<Outcome>();
+    const QPointer<QProgressDialog> guard(bar);
+    compacting_ = QThread::create([this, outcome, stop = stopCompacting_, guard] {
+        ScriptedPrompter told({}, Prompter::Button::Ok);
+        CompactOperation compact(context_.paths.lcmdataDir, clock_);
+        outcome->result = compact.run(
+            told,
+            [guard](double fraction) {
+                QMetaObject::invokeMethod(guard, [guard, fraction] {
+                    if (guard) guard->setValue(static_cast<int>(fraction * kSteps));
+                }, Qt::QueuedConnection);
+            },
+            {}, stop.get());
+        outcome->sizes = compact.sizes();
+        for (const auto& asked : told.asked())
+            if (asked.kind == Prompter::Kind::Error) outcome->errors << asked.text;
+    });
+    QObject::connect(compacting_, &QThread::finished, bar, [this, bar, outcome, reopenDatabase] {
+        compacting_->deleteLater();
+        compacting_ = nullptr;
+        bar->close();
+        bar->deleteLater();
+        try {
+            if (reopenDatabase) reopenDatabase();
+        } catch (const db::DbError& e) {
+            outcome->errors << e.text();
+        }
+        const auto prompter = prompterFor(context_, owner_);
+        if (!outcome->errors.isEmpty()) {
+            prompter->error(outcome->errors.join(QLatin1Char('\n')));
+        } else if (outcome->result.done()) {
+            prompter->inform(QStringLiteral("The database is compacted: its tables took %1 MB, now %2 MB.")
+                                 .arg(double(outcome->sizes.before) / 1e6, 0, 'f', 1)
+                                 .arg(double(outcome->sizes.after) / 1e6, 0, 'f', 1));
+        } else {
+            prompter->inform(QStringLiteral("Compacting was stopped; the database is as it was."));
+        }
+    });
+    compacting_->start();
+}
 
 QString DatabaseMenu::chooseWithDialog(QWidget* owner, bool saving) {
     QFileDialog dialog(owner);

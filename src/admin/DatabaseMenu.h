@@ -5,8 +5,11 @@
 
 #include <QString>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 
+class QThread;
 class QWidget;
 
 namespace varnek {
@@ -25,6 +28,7 @@ public:
     using ArchiveChooser = std::function<QString(QWidget* owner, bool saving)>;
 
     DatabaseMenu(QWidget* owner, const AppContext& context, Clock clock = systemClock());
+    ~DatabaseMenu();
 
     // "Export": save dialog (default extension "zip"), then the archive.
     void Export1Click();
@@ -39,6 +43,12 @@ public:
     // then the replacement, closing and reopening the window's database as Import does; what was
     // taken over is told at the end.
     void Adopt1Click(const std::function<void()>& closeDatabase, const std::function<void()>& reopenDatabase);
+
+    // "Compact database": asks, lets the window's tables go, rewrites them on a worker thread with
+    // a moving bar and Cancel (which leaves the database as it was), takes them up again and says
+    // how much smaller they are. Returns at once; `reopenDatabase` is called when the run ends.
+    void Compact1Click(const std::function<void()>& closeDatabase, const std::function<void()>& reopenDatabase);
+    bool compacting() const { return compacting_ != nullptr; }
 
     // Asks for a folder: its path, or empty when the user cancelled.
     using FolderChooser = std::function<QString(QWidget* owner)>;
@@ -63,6 +73,8 @@ private:
     Clock clock_;
     ArchiveChooser chooser_ = chooseWithDialog;
     FolderChooser folderChooser_ = chooseFolderWithDialog;
+    QThread* compacting_ = nullptr;
+    std::shared_ptr<std::atomic<bool>> stopCompacting_;
 };
 
 }  // namespace varnek::admin

@@ -142,7 +142,7 @@ QString ArchiveTableFile::integrityProblem(const ProgressSpan& progress) const {
     }
 }
 
-void ArchiveTableFile::copyTo(const QString& target, const ProgressSpan& progress) const {
+void ArchiveTableFile::copyTo(const QString& target, const ProgressSpan& progress, const std::atomic<bool>* stop) const {
     // From a read-only connection the engine builds the copy's tables and indexes row by row; from
     // one that may write it takes their pages over in order, over ten times as fast on a large
     // table. The copy is still only read from this file: the connection stays within the
@@ -158,7 +158,7 @@ void ArchiveTableFile::copyTo(const QString& target, const ProgressSpan& progres
     sqlite3_busy_timeout(writable, 5000);
     // The copy grows to about the size of the file: its size moves the bar during the one statement.
     const double expected = double(std::max<qint64>(QFileInfo(path_).size(), 1));
-    EngineTicker ticker(writable, progress, [&target, expected] { return double(QFileInfo(target).size()) / expected; });
+    EngineTicker ticker(writable, progress, [&target, expected] { return double(QFileInfo(target).size()) / expected; }, stop);
     Statement copy(writable, QStringLiteral("VACUUM INTO ?1"));
     copy.bind(1, target);
     copy.run();

@@ -45,8 +45,8 @@ public:
     QString integrityProblem(const ProgressSpan& progress) const;
 
     // Writes a consistent, compacted copy of the file to `target`, which must not exist.
-    // Throws db::DbError.
-    void copyTo(const QString& target, const ProgressSpan& progress) const;
+    // Throws db::DbError; with `stop` set while it copies, DbError with isInterrupted().
+    void copyTo(const QString& target, const ProgressSpan& progress, const std::atomic<bool>* stop = nullptr) const;
 
     // The primary key and indexes, one line each, for the index companion.
     QStringList indexLines() const;

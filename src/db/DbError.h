@@ -24,6 +24,8 @@ public:
     static constexpr int kUniqueConstraint = 2067;
 
     static QString keyViolationText() { return QStringLiteral("Key violation."); }
+    // A statement stopped on purpose (the engine's SQLITE_INTERRUPT).
+    bool isInterrupted() const { return code_ == 9; }
 
 private:
     QString text_;

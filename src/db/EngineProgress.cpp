@@ -20,8 +20,8 @@ ProgressSpan ProgressSpan::part(double a, double b) const {
     return ProgressSpan(progress_, from_ + width * a, from_ + width * b);
 }
 
-EngineTicker::EngineTicker(sqlite3* db, ProgressSpan span, std::function<double()> gauge)
-    : db_(db), span_(std::move(span)), gauge_(std::move(gauge)) {
+EngineTicker::EngineTicker(sqlite3* db, ProgressSpan span, std::function<double()> gauge, const std::atomic<bool>* stop)
+    : db_(db), span_(std::move(span)), gauge_(std::move(gauge)), stop_(stop) {
     sqlite3_progress_handler(db_, kTickSteps, &EngineTicker::tick, this);
 }
 
@@ -36,7 +36,7 @@ int EngineTicker::tick(void* self) {
     auto* ticker = static_cast<EngineTicker*>(self);
     if (ticker->gauge_) ticker->fraction_ = std::max(ticker->fraction_, std::min(ticker->gauge_(), 1.0));
     ticker->span_.report(ticker->fraction_);
-    return 0;  // never interrupts
+    return ticker->stop_ && ticker->stop_->load() ? 1 : 0;
 }
 
 }  // namespace varnek::db

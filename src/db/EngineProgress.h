@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <utility>
 
@@ -35,7 +36,8 @@ class EngineTicker {
 public:
     // With a gauge, each tick reports what the gauge tells instead, when that is further: the bar
     // moves during one long statement.
-    EngineTicker(sqlite3* db, ProgressSpan span, std::function<double()> gauge = {});
+    // With `stop`, a statement running while it is set is interrupted (the engine's "interrupted").
+    EngineTicker(sqlite3* db, ProgressSpan span, std::function<double()> gauge = {}, const std::atomic<bool>* stop = nullptr);
     ~EngineTicker();
     EngineTicker(const EngineTicker&) = delete;
     EngineTicker& operator=(const EngineTicker&) = delete;
@@ -48,6 +50,7 @@ private:
     sqlite3* db_;
     ProgressSpan span_;
     std::function<double()> gauge_;
+    const std::atomic<bool>* stop_;
     double fraction_ = 0;
 };
 

@@ -5,6 +5,7 @@
 #include "Cli.h"
 
 #include "admin/AdoptOperation.h"
+#include "admin/CompactOperation.h"
 #include "admin/ExportOperation.h"
 #include "admin/ImportOperation.h"
 #include "admin/MergeOperation.h"
@@ -77,6 +78,27 @@ int adoptCommand(CommandEnv& env) {
     if (!result.done()) return failed(env, "adopt", result);
     for (const QString& line : adopt.report().lines()) env.out << line << '\n';
     for (const QString& backup : result.files) env.out << "kept " << backup << '\n';
+    return kOk;
+}
+
+}  // namespace varnek::cli
+
+namespace varnek::cli {
+
+// compact: the measurement tables rewritten in order (a database grown campaign by campaign reads
+// its histories faster afterwards).
+int compactCommand(CommandEnv& env) {
+    if (!env.args.isEmpty()) {
+        env.err << "varnek-cli: compact: unexpected argument " << env.args.front() << '\n';
+        return kUsage;
+    }
+    ScriptedPrompter prompter = sayingYes();
+    admin::CompactOperation compact(env.paths.lcmdataDir, systemClock());
+    const admin::ArchiveResult result = compact.run(prompter);
+    if (!result.done()) return failed(env, "compact", result);
+    const auto mb = [](std::int64_t bytes) { return QString::number(double(bytes) / 1e6, 'f', 1); };
+    env.out << "compacted: " << mb(compact.sizes().before) << " MB of tables before, " << mb(compact.sizes().after)
+            << " MB after\n";
     return kOk;
 }
 

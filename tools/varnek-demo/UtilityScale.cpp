@@ -15,6 +15,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <optional>
 #include <vector>
 
 namespace varnek::demo {
@@ -149,8 +150,8 @@ UtilitySummary makeUtility(const QString& dir, const UtilityOptions& o) {
         auto db = db::Database::open(partial);
         // The indexes are built once after the bulk insert, which is far quicker than keeping them
         // up to date row by row; reopening the database creates them again.
-        db::HistoryBulkLoad::prepareDatabase(*db);
-        db::Transaction transaction(*db);
+        if (!o.grown) db::HistoryBulkLoad::prepareDatabase(*db);
+        std::optional<db::Transaction> transaction(std::in_place, *db);
         std::vector<Sensor> sensors = registerSensors(*db, o, *manufacturer, registered, summary);
 
         db::HistoryBulkLoad load(*db);
@@ -161,6 +162,11 @@ UtilitySummary makeUtility(const QString& dir, const UtilityOptions& o) {
 
         // Month by month, as the campaigns stored them: a sensor's rows lie spread over the file.
         for (int k = 0; k < months; ++k) {
+            if (o.grown) {
+                // One campaign saved at a time, as receive and merge store them.
+                transaction->commit();
+                transaction.emplace(*db);
+            }
             const QDate month = firstMonth.addMonths(k);
             const double x = static_cast<double>(k) / months;
             const int temp = static_cast<int>(std::lround(10 - 12 * std::cos(2 * std::numbers::pi * (month.month() - 1.5) / 12)));
@@ -194,7 +200,7 @@ UtilitySummary makeUtility(const QString& dir, const UtilityOptions& o) {
             }
         }
         load.rememberNewestSurges();
-        transaction.commit();
+        transaction->commit();
     }
     // Opening builds the indexes.
     db::Database::open(partial);

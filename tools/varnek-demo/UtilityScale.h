@@ -16,6 +16,10 @@ struct UtilityOptions {
     int sensors = 10000;
     int years = 20;
     int surges = 1000000;
+    // Grown as a field PC's database grows: campaign by campaign, each in its own transaction,
+    // with the history indexes in place, so each sensor's index entries end up scattered over the
+    // file (instead of indexes built once after the load, compact as no real installation's).
+    bool grown = false;
     std::uint64_t seed = 1;
     QDate end;                 // the last month's readings lie just before it
     QString manufacturerFile;  // copied into DIR/manufacturerdb, and the source of the maxima

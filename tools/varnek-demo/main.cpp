@@ -27,7 +27,7 @@ CommandLine commandLine() {
                                  "registered installation with two years of readings and surges), DIR/manufacturerdb "
                                  "and DIR/sim-state.json, the transceiver simulator's setup list."));
     c.synopsis(QStringLiteral("make DIR [--seed N] [--end YYYY-MM-DD] [--manufacturer FILE]"));
-    c.synopsis(QStringLiteral("utility DIR [--sensors N] [--years N] [--surges N]"));
+    c.synopsis(QStringLiteral("utility DIR [--sensors N] [--years N] [--surges N] [--grown]"));
     c.entry(QStringLiteral("Options"), QStringLiteral("--seed N"), QStringLiteral("seed of the made-up readings (default 1)"));
     c.entry(QStringLiteral("Options"), QStringLiteral("--end YYYY-MM-DD"), QStringLiteral("last day of the history (default today)"));
     c.entry(QStringLiteral("Options"), QStringLiteral("--manufacturer FILE"),
@@ -37,6 +37,8 @@ CommandLine commandLine() {
     c.entry(QStringLiteral("Options of utility"), QStringLiteral("--years N"),
             QStringLiteral("years of monthly readings (default 20)"));
     c.entry(QStringLiteral("Options of utility"), QStringLiteral("--surges N"), QStringLiteral("surges (default 1000000)"));
+    c.entry(QStringLiteral("Options of utility"), QStringLiteral("--grown"),
+            QStringLiteral("grow the tables campaign by campaign with their indexes in place, as a field PC's do"));
     c.note(QStringLiteral("utility writes DIR/lcmdata and DIR/manufacturerdb at the scale of a whole utility, for "
                           "measuring the program."));
     c.note(QStringLiteral("The content depends only on the seed and the end day. varnek --demo makes and uses such "
@@ -84,6 +86,10 @@ int main(int argc, char** argv) {
     options.manufacturerFile = paths.manufacturerFile();
     while (!args.isEmpty()) {
         const QString option = args.takeFirst();
+        if (utility && option == QStringLiteral("--grown")) {
+            big.grown = true;
+            continue;
+        }
         const bool utilityOption = option == QStringLiteral("--sensors") || option == QStringLiteral("--years") ||
                                    option == QStringLiteral("--surges");
         if (option != QStringLiteral("--seed") && option != QStringLiteral("--end") &&

@@ -47,6 +47,32 @@ private slots:
             QDir(h.context.paths.lcmdataDir).entryList({QStringLiteral("*.BAK")}, QDir::Files);
         QCOMPARE(backups.size(), 5);
     }
+
+    // "Compact database": asked first (Cancel the default, Esc declines), then the bar, then what
+    // it gave back; the window goes on showing the same tables.
+    void compactThroughTheMenu() {
+        Harness h;
+        h.seed({sensor(10500001, "AB", "T1", "R"), sensor(10500002, "AB", "T1", "S")});
+        auto w = h.window();
+        {
+            user::Questions questions;
+            questions.answer(QStringLiteral("Esc"));
+            QVERIFY(user::menu(w.get(), {"Database", "Compact database"}));
+            QVERIFY(QTest::qWaitFor([&] { return questions.pending() == 0; }, 5000));
+            QCOMPARE(questions.asked().size(), 1);
+            QCOMPARE(questions.asked().front().defaultButton, QStringLiteral("Cancel"));
+            QVERIFY(!w->databaseMenu().compacting());
+        }
+        user::Questions questions;
+        questions.answer(QStringLiteral("OK")).answer(QStringLiteral("OK"));
+        QVERIFY(user::menu(w.get(), {"Database", "Compact database"}));
+        QVERIFY(QTest::qWaitFor([&] { return questions.asked().size() == 2 && questions.pending() == 0; }, 20000));
+        QVERIFY2(questions.texts().at(1).startsWith(QStringLiteral("The database is compacted: its tables took ")),
+                 qPrintable(questions.texts().at(1)));
+        QVERIFY(questions.unexpected().isEmpty());
+        QVERIFY(QTest::qWaitFor([&] { return user::entries(w->ComboSerial) == QStringList({"10500001", "10500002"}); }, 5000));
+        QCOMPARE(h.count(), 2);
+    }
 };
 
 QTEST_MAIN(ArresterImportTest)
