@@ -229,7 +229,8 @@ void TFormArrester::buildWindow() {
     connect(Adopt1, &QAction::triggered, this, [this, closeFiles, reopenFiles] { databaseMenu_->Adopt1Click(closeFiles, reopenFiles); });
     connect(FleetServer1, &QAction::triggered, this, [this] { fleetMenu_->FleetServerClick(); });
     connect(Compact1, &QAction::triggered, this, [this, closeFiles, reopenFiles] { databaseMenu_->Compact1Click(closeFiles, reopenFiles); });
-    // What a sync pulls is in the tables at once; the window shows it from the serial list on.
+    // Registrations a sync changed may be the one shown: the window starts again from its lists.
+    // (Readings need nothing: the analysis windows read them when a sensor is chosen.)
     connect(Synchronise1, &QAction::triggered, this, [this] {
         fleetMenu_->SyncClick([this] {
             returnToBlank();

@@ -114,16 +114,15 @@ void FleetMenu::runSync(const QString& conninfo, const std::optional<QString>& p
         job->deleteLater();
         running_ = false;
     };
-    connect(job, &FleetSyncJob::finished, this, [this, end, pulled](const QStringList& summary, int conflicts) {
+    connect(job, &FleetSyncJob::finished, this, [this, end, pulled](const QStringList& summary, int conflicts, int registrations) {
         end();
-        if (pulled) pulled();
+        if (pulled && registrations > 0) pulled();
         QString text = QStringLiteral("Synchronised with the fleet server.\n\n") + summary.mid(0, 2).join(QLatin1Char('\n'));
         if (conflicts > 0) text += QStringLiteral("\n\n%1 conflict(s):\n").arg(conflicts) + summary.mid(2).join(QLatin1Char('\n'));
         prompterFor(context_, owner_)->inform(text);
     });
-    connect(job, &FleetSyncJob::cancelled, this, [this, end, pulled] {
+    connect(job, &FleetSyncJob::cancelled, this, [this, end] {
         end();
-        if (pulled) pulled();
         prompterFor(context_, owner_)->inform(
             QStringLiteral("The sync was stopped. What was sent stays on the server; the next sync completes the work."));
     });

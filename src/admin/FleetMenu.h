@@ -34,8 +34,7 @@ public:
     FleetMenu(QWidget* owner, const AppContext& context, Clock clock = systemClock());
 
     void FleetServerClick();
-    // `pulled` is called when the sync ended with the local tables changed, so the window can
-    // show what came.
+    // `pulled` is called when the sync changed registrations here, so the window can show them.
     void SyncClick(const std::function<void()>& pulled);
     bool syncRunning() const { return running_; }
 

@@ -30,7 +30,7 @@ void FleetSyncJob::work() {
             emit progress(step, done, total);
             return !cancelled_.load();
         });
-        emit finished(report.lines(), int(report.conflicts.size()));
+        emit finished(report.lines(), int(report.conflicts.size()), int(report.pulled.sensors));
     } catch (const db::SyncCancelled&) {
         emit cancelled();
     } catch (const db::ServerError& e) {

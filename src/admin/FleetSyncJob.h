@@ -34,7 +34,8 @@ public:
 signals:
     // `step` in words ("pushing resistive readings"), rows done and in all (0 when not known).
     void progress(const QString& step, qint64 done, qint64 total);
-    void finished(const QStringList& summary, int conflicts);
+    // `changedRegistrations`: sensors registered, changed or unregistered here by the pull.
+    void finished(const QStringList& summary, int conflicts, int changedRegistrations);
     void cancelled();
     // One line naming the server and the reason.
     void failed(const QString& reason);
