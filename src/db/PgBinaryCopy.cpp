@@ -85,8 +85,11 @@ bool PgCopyReader::parse() {
         if (n < kHeaderSize) return false;
         if (std::memcmp(p, kSignature, sizeof kSignature) != 0) throw std::runtime_error("the server's copy is not in binary form");
         const std::int32_t extension = get<std::int32_t>(p + 15);
-        if (extension < 0 || n < kHeaderSize + extension) return false;
-        pending_.remove(0, kHeaderSize + extension);
+        if (extension < 0) throw std::runtime_error("the server's copy has a damaged header");
+        // In 64 bits: a length near the 32-bit limit must not wrap the sum.
+        const qsizetype header = qsizetype(kHeaderSize) + qsizetype(extension);
+        if (n < header) return false;
+        pending_.remove(0, header);
         headerRead_ = true;
         return true;
     }
