@@ -22,12 +22,6 @@ std::unique_ptr<Prompter> prompterFor(const AppContext& context, QWidget* owner)
     return std::make_unique<MessageBoxPrompter>(owner);
 }
 
-QString serverName(const QString& conninfo) {
-    const auto f = db::FleetServerFields::parse(conninfo);
-    if (!f) return conninfo;
-    return f->host.isEmpty() ? f->service : f->host;
-}
-
 }  // namespace
 
 FleetMenu::FleetMenu(QWidget* owner, const AppContext& context, Clock clock)
@@ -59,9 +53,9 @@ void FleetMenu::SyncClick(const std::function<void()>& pulled) {
 
 void FleetMenu::passwordNeeded(const QString& conninfo, Source tried, const std::function<void()>& pulled) {
     const auto f = db::FleetServerFields::parse(conninfo).value_or(db::FleetServerFields{});
-    const QString key = f.user + QLatin1Char('@') + serverName(conninfo);
+    const QString key = f.user + QLatin1Char('@') + f.server();
     const auto ask = [this, conninfo, pulled, f, key] {
-        const auto asked = askPassword_ ? askPassword_(owner_, f.user, serverName(conninfo)) : std::nullopt;
+        const auto asked = askPassword_ ? askPassword_(owner_, f.user, f.server()) : std::nullopt;
         if (!asked) return;
         if (asked->remember) keyring::store(this, keyringService(), key, asked->password, [](const QString&) {});
         runSync(conninfo, asked->password, Source::Asked, pulled);
@@ -126,12 +120,12 @@ void FleetMenu::runSync(const QString& conninfo, const std::optional<QString>& p
         prompterFor(context_, owner_)->inform(
             QStringLiteral("The sync was stopped. What was sent stays on the server; the next sync completes the work."));
     });
-    connect(job, &FleetSyncJob::failed, this, [this, end, conninfo, source, pulled](const QString& reason) {
+    connect(job, &FleetSyncJob::failed, this, [this, end, conninfo, source, pulled](const QString& reason, FleetSyncJob::Login login) {
         end();
         // The server wants a password libpq's files do not give, or the remembered one is wrong:
         // find or ask another, then go again.
-        if ((source == Source::LibpqFiles && reason.contains(QStringLiteral("no password supplied"))) ||
-            (source == Source::Keyring && reason.contains(QStringLiteral("password authentication failed")))) {
+        if ((source == Source::LibpqFiles && login == FleetSyncJob::Login::NeedsPassword) ||
+            (source == Source::Keyring && login == FleetSyncJob::Login::WrongPassword)) {
             passwordNeeded(conninfo, source, pulled);
             return;
         }

@@ -34,11 +34,13 @@ void FleetSyncJob::work() {
     } catch (const db::SyncCancelled&) {
         emit cancelled();
     } catch (const db::ServerError& e) {
-        emit failed(e.text());
+        emit failed(e.text(), e.needsPassword()     ? Login::NeedsPassword
+                              : e.isWrongPassword() ? Login::WrongPassword
+                                                    : Login::Other);
     } catch (const db::DbError& e) {
-        emit failed(e.text());
+        emit failed(e.text(), Login::Other);
     } catch (const std::exception& e) {
-        emit failed(QString::fromLocal8Bit(e.what()));
+        emit failed(QString::fromLocal8Bit(e.what()), Login::Other);
     }
     thread_.quit();
 }

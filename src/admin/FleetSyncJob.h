@@ -19,6 +19,10 @@ namespace varnek::admin {
 class FleetSyncJob : public QObject {
     Q_OBJECT
 public:
+    // What a failure had to do with the login.
+    enum class Login { Other, NeedsPassword, WrongPassword };
+    Q_ENUM(Login)
+
     FleetSyncJob(QString lcmdataDir, QString conninfo, Clock clock, std::optional<QString> password = std::nullopt,
                  QObject* parent = nullptr);
     ~FleetSyncJob() override;
@@ -37,8 +41,8 @@ signals:
     // `changedRegistrations`: sensors registered, changed or unregistered here by the pull.
     void finished(const QStringList& summary, int conflicts, int changedRegistrations);
     void cancelled();
-    // One line naming the server and the reason.
-    void failed(const QString& reason);
+    // One line naming the server and the reason, and the login's part in it.
+    void failed(const QString& reason, FleetSyncJob::Login login);
 
 private:
     void work();

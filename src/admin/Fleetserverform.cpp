@@ -123,7 +123,7 @@ void TFormFleetServer::showCheck(const QString& conninfo, const db::FleetServerC
     btnTest->setEnabled(true);
     if (check.outcome == db::FleetServerCheck::Outcome::NeedsPassword && !askedPassword && askPassword_) {
         const db::FleetServerFields f = fields();
-        if (const auto asked = askPassword_(this, f.user, f.host.isEmpty() ? f.service : f.host)) {
+        if (const auto asked = askPassword_(this, f.user, f.server())) {
             runCheck(conninfo, asked->password);
             return;
         }

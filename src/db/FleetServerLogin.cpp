@@ -61,10 +61,10 @@ FleetServerCheck FleetServerCheck::run(const QString& conninfo, const std::optio
         server = PgConnection::connect(conninfo, 10, password);
     } catch (const ServerError& e) {
         c.text = e.text();
-        if (e.sqlState() == QStringLiteral("needs-password")) {
+        if (e.needsPassword()) {
             c.outcome = Outcome::NeedsPassword;
             c.text = QStringLiteral("The fleet server answers and asks for a password.");
-        } else if (e.text().contains(QStringLiteral("password authentication failed"))) {
+        } else if (e.isWrongPassword()) {
             c.outcome = Outcome::WrongPassword;
             c.text = QStringLiteral("The fleet server answers, but the password is not right (%1).").arg(e.text());
         } else if (e.sqlState().startsWith(QStringLiteral("28")) || e.sqlState() == QStringLiteral("3D000")) {

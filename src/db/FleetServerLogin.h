@@ -18,6 +18,8 @@ struct FleetServerFields {
 
     // "host='db.example.org' port='5432' …", values quoted as libpq reads them; empty parts left out.
     QString conninfo() const;
+    // The server as a password question names it: its host, else its service.
+    QString server() const { return host.isEmpty() ? service : host; }
     // The parts of a connection string; nothing when libpq cannot read it.
     static std::optional<FleetServerFields> parse(const QString& conninfo);
 };

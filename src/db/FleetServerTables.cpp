@@ -28,8 +28,6 @@ const std::array<FleetTable, 3>& factTables() { return kFacts; }
 
 namespace FleetColumns {
 
-QStringList local(Table table) { return fieldNames(table); }
-
 QStringList server(Table table) {
     QStringList out;
     for (const QString& name : fieldNames(table)) out << name.toLower();

@@ -25,8 +25,6 @@ const FleetTable& fleetTable(Table local);
 const std::array<FleetTable, 3>& factTables();
 
 namespace FleetColumns {
-// The local field names, in stored order.
-QStringList local(Table table);
 // The same in lower case, for the server.
 QStringList server(Table table);
 // The server's column type of each field.

@@ -89,8 +89,7 @@ public:
         report_.server = server.name();
     }
 
-    SyncReport run() {
-        const FleetServerSchema::Info info = FleetServerSchema::require(server_);
+    SyncReport run(const FleetServerSchema::Info& info) {
         if (state_.value(QStringLiteral("fleet_id")) != info.fleetId) {
             state_.reset();
             state_.setValue(QStringLiteral("fleet_id"), info.fleetId);
@@ -426,7 +425,7 @@ private:
 
     // Copies what the server has beyond this PC's bookmarks into stage tables of a temporary
     // file, within one snapshot of the server; nothing local changes yet.
-    void stageTable(Table t, const char* serverSql, std::int64_t& rows) {
+    void stageTable(Table t, const char* serverSql) {
         const auto types = SyncRows::types(t);
         const QStringList names = fieldNames(t);
         QStringList places;
@@ -443,7 +442,6 @@ private:
             if (++count % 10000 == 0) step(what, count, 0);
         });
         server_.copyOut(serverSql, [&](const char* data, int size) { reader.feed(data, size); });
-        rows = count;
     }
 
     void createStage() {
@@ -490,7 +488,6 @@ private:
                 const QString s = state_.value(pullKey(t));
                 server_.exec("SELECT set_config('varnek.since', $1, true)", {s.isEmpty() ? QStringLiteral("0") : s});
             };
-            std::int64_t rows = 0;
             for (const FleetTable& ft : factTables()) {
                 since(ft.local);
                 const QStringList serverNames = FleetColumns::server(ft.local);
@@ -507,8 +504,7 @@ private:
                                ") TO STDOUT (FORMAT binary)")
                                .arg(cols, serverTable(ft.local), QStringLiteral("18446744073709551615"))
                                .toUtf8()
-                               .constData(),
-                           rows);
+                               .constData());
             }
             for (Table t : {Table::Arrester, Table::Surge2Last}) {
                 since(t);
@@ -517,8 +513,7 @@ private:
                                           "TO STDOUT (FORMAT binary)")
                                .arg(joined(FleetColumns::server(t)), serverTable(t))
                                .toUtf8()
-                               .constData(),
-                           rows);
+                               .constData());
             }
             since(Table::Arrester);
             const PgResult gone = server_.exec(
@@ -642,11 +637,11 @@ FleetSync::FleetSync(QString lcmdataDir, QString conninfo, Clock clock, std::opt
 SyncReport FleetSync::run(const SyncProgress& progress) {
     // The server first: when it cannot be reached nothing local is touched.
     const auto server = PgConnection::connect(conninfo_, 10, password_);
-    FleetServerSchema::require(*server);
+    const FleetServerSchema::Info info = FleetServerSchema::require(*server);
     auto local = Database::open(dir_);
     const auto writer = local->lockForWriting(QStringLiteral("the fleet server sync"));
     Sync sync(*local, *server, clock_, progress);
-    return sync.run();
+    return sync.run(info);
 }
 
 }  // namespace varnek::db

@@ -27,7 +27,6 @@ public:
     void addBytes(const QByteArray& value);
     // What has been written since the last take(); the trailer too when `last`.
     QByteArray take(bool last = false);
-    int size() const { return int(buffer_.size()); }
 
 private:
     QByteArray buffer_;

@@ -11,7 +11,8 @@ namespace varnek::db {
 QString oneLine(QString reason) {
     reason = reason.trimmed();
     reason.replace(QRegularExpression(QStringLiteral("\\s*\\n\\s*")), QStringLiteral("; "));
-    static const QRegularExpression severity(QStringLiteral("^(FATAL|ERROR|PANIC):\\s+"));
+    // libpq puts the server's severity inside its sentence ("… failed: FATAL:  password …").
+    static const QRegularExpression severity(QStringLiteral("\\b(FATAL|ERROR|PANIC):\\s+"));
     reason.remove(severity);
     return reason;
 }
@@ -37,9 +38,6 @@ PgResult::~PgResult() { PQclear(result_); }
 int PgResult::rows() const { return PQntuples(result_); }
 bool PgResult::isNull(int row, int field) const { return PQgetisnull(result_, row, field) != 0; }
 QString PgResult::text(int row, int field) const { return QString::fromUtf8(PQgetvalue(result_, row, field)); }
-QByteArray PgResult::bytes(int row, int field) const {
-    return QByteArray(PQgetvalue(result_, row, field), PQgetlength(result_, row, field));
-}
 std::int64_t PgResult::integer(int row, int field) const { return text(row, field).toLongLong(); }
 std::int64_t PgResult::int8(int row, int field) const {
     if (PQgetisnull(result_, row, field)) return 0;
@@ -81,8 +79,12 @@ std::unique_ptr<PgConnection> PgConnection::connect(const QString& conninfo, int
         QString name = where;
         if (!port.isEmpty() && !where.contains(QLatin1Char(' '))) name += QLatin1Char(':') + port;
         if (!db.isEmpty()) name += QLatin1Char('/') + db;
-        throw ServerError(QStringLiteral("fleet server %1: %2").arg(name, reason),
-                          needsPassword ? QStringLiteral("needs-password") : QString());
+        // libpq has no code for a refused login, only its text (which the server sends in English
+        // for authentication failures, whatever its locale).
+        const QString state = needsPassword ? QStringLiteral("needs-password")
+                              : reason.contains(QStringLiteral("password authentication failed")) ? QStringLiteral("28P01")
+                                                                                                   : QString();
+        throw ServerError(QStringLiteral("fleet server %1: %2").arg(name, reason), state);
     }
     return std::unique_ptr<PgConnection>(new PgConnection(conn));
 }
@@ -99,8 +101,6 @@ PgConnection::PgConnection(pg_conn* conn) : conn_(conn) {
 }
 
 PgConnection::~PgConnection() { PQfinish(conn_); }
-
-QString PgConnection::user() const { return QString::fromUtf8(PQuser(conn_)); }
 
 void PgConnection::fail(const QString& what) const {
     QString reason = oneLine(QString::fromUtf8(PQerrorMessage(conn_)));

@@ -22,9 +22,12 @@ public:
     explicit ServerError(const QString& text, QString sqlState = {})
         : std::runtime_error(text.toStdString()), text_(text), sqlState_(std::move(sqlState)) {}
     const QString& text() const { return text_; }
-    // The server's SQLSTATE ("23505"), empty when the failure did not come from a statement.
+    // The server's SQLSTATE ("23505"); for a refused connection "28P01" (the password is wrong)
+    // or "needs-password" (the server wants one none was given for); else empty.
     const QString& sqlState() const { return sqlState_; }
     bool isUniqueViolation() const { return sqlState_ == QStringLiteral("23505"); }
+    bool needsPassword() const { return sqlState_ == QStringLiteral("needs-password"); }
+    bool isWrongPassword() const { return sqlState_ == QStringLiteral("28P01"); }
 
 private:
     QString text_;
@@ -44,7 +47,6 @@ public:
     int rows() const;
     bool isNull(int row, int field) const;
     QString text(int row, int field) const;
-    QByteArray bytes(int row, int field) const;
     std::int64_t integer(int row, int field) const;
     // Values of a binary result.
     std::int64_t int8(int row, int field) const;
@@ -66,17 +68,15 @@ public:
     // Connects with a libpq connection string ("host=… port=… dbname=…" or "service=NAME").
     // A connection that does not answer gives up after `connectTimeoutSeconds` unless the string
     // sets connect_timeout itself.
-    // With `password`, that password is given (else libpq's password file or service file). A
-    // server that asks for a password none was given for fails with sqlState() "needs-password".
+    // With `password`, that password is given (else libpq's password file or service file).
     static std::unique_ptr<PgConnection> connect(const QString& conninfo, int connectTimeoutSeconds = 10,
                                                  const std::optional<QString>& password = std::nullopt);
     ~PgConnection();
     PgConnection(const PgConnection&) = delete;
     PgConnection& operator=(const PgConnection&) = delete;
 
-    // "fleet@db.example.org:5432" — how messages name the server (never with a password).
+    // "db.example.org:5432/fleet" — how messages name the server (never with a password).
     const QString& name() const { return name_; }
-    QString user() const;
 
     PgResult exec(const char* sql, const std::vector<PgParam>& params = {});
     // The same with the values in binary form (PgResult::int8, float8): no numbers through text.
@@ -93,7 +93,6 @@ public:
     // A quoted identifier for a name that cannot be a parameter (a role in GRANT).
     QString quoteIdentifier(const QString& name) const;
 
-    pg_conn* handle() const { return conn_; }
 
 private:
     explicit PgConnection(pg_conn* conn);
@@ -105,7 +104,7 @@ private:
     QString name_;
 };
 
-// The libpq reason on one line, without the "FATAL:  " or "ERROR:  " the server puts before it.
+// The libpq reason on one line, without the "FATAL:  " or "ERROR:  " the server puts in it.
 QString oneLine(QString reason);
 
 }  // namespace varnek::db

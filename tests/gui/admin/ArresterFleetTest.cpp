@@ -137,12 +137,29 @@ private slots:
             asked = user + QLatin1Char('@') + server;
             return std::optional<FleetMenu::AskedPassword>({QStringLiteral("field-secret-3"), false});
         });
-        user::Questions questions;
-        questions.answer(QStringLiteral("OK"));
+        {
+            user::Questions questions;
+            questions.answer(QStringLiteral("OK"));
+            QVERIFY(user::menu(w.get(), {"Database", "Synchronise with fleet server"}));
+            QVERIFY(QTest::qWaitFor([&] { return !questions.asked().isEmpty() && questions.pending() == 0; }, 30000));
+            QCOMPARE(asked, QStringLiteral("field1@127.0.0.1"));
+            QVERIFY2(questions.texts().front().contains(QStringLiteral("pushed: 1 sensor(s)")), qPrintable(questions.texts().front()));
+        }
+
+        // A wrong password typed: said with the server's reason, and not asked again in a loop.
+        int asks = 0;
+        w->fleetMenu().setPasswordAsker([&](QWidget*, const QString&, const QString&) {
+            ++asks;
+            return std::optional<FleetMenu::AskedPassword>({QStringLiteral("not-the-password"), false});
+        });
+        user::Questions wrong;
+        wrong.answer(QStringLiteral("OK"));
         QVERIFY(user::menu(w.get(), {"Database", "Synchronise with fleet server"}));
-        QVERIFY(QTest::qWaitFor([&] { return !questions.asked().isEmpty() && questions.pending() == 0; }, 30000));
-        QCOMPARE(asked, QStringLiteral("field1@127.0.0.1"));
-        QVERIFY2(questions.texts().front().contains(QStringLiteral("pushed: 1 sensor(s)")), qPrintable(questions.texts().front()));
+        QVERIFY(QTest::qWaitFor([&] { return !wrong.asked().isEmpty() && wrong.pending() == 0; }, 30000));
+        QCOMPARE(asks, 1);
+        QCOMPARE(wrong.asked().front().icon, QMessageBox::Critical);
+        QVERIFY2(wrong.texts().front().contains(QStringLiteral("password authentication failed for user \"field1\"")),
+                 qPrintable(wrong.texts().front()));
     }
 
 };
