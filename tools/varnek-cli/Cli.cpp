@@ -123,6 +123,11 @@ int runCli(const QStringList& arguments, const QString& executableDir, QTextStre
     CommandEnv env{dataDir.isEmpty() ? DataPaths::forExecutable(executableDir)
                                      : DataPaths::forDataDir(dataDir, executableDir),
                    args, out, err};
+    if (const QString now = qEnvironmentVariable("VARNEK_NOW"); !now.isEmpty()) {
+        const QDateTime fixed = QDateTime::fromString(now, Qt::ISODate);
+        if (!fixed.isValid()) return usageError(err, QStringLiteral("VARNEK_NOW is not a date and time: ") + now);
+        env.clock = [fixed] { return fixed; };
+    }
     try {
         return it->second.run(env);
     } catch (const db::DbError& e) {
