@@ -267,6 +267,31 @@ TEST_F(Reevaluate, UnknownReadingsOnlyWithAll) {
     EXPECT_EQ(ofSerial(after, QStringLiteral("10500001")), ofSerial(before, QStringLiteral("10500001")));
 }
 
+// Archives carry no record of the maker data: what an import or a merge brings is unknown, never a
+// record left from the readings an import replaced.
+TEST_F(Reevaluate, ImportedAndMergedReadingsAreUnknown) {
+    DataDir field(kManufacturerFile);
+    field.receiveAndSave();
+    const QString archive = work.filePath(QStringLiteral("field.zip"));
+    ASSERT_EQ(field.cli({QStringLiteral("export"), archive}).exitCode, 0);
+
+    DataDir office(kManufacturerFile);
+    office.receiveAndSave();  // the same readings, recorded here
+    const CliRun imported = office.cli({QStringLiteral("import"), archive});
+    ASSERT_EQ(imported.exitCode, 0) << imported.err.toStdString();
+    DataDir other(kManufacturerFile);
+    const CliRun merged = other.cli({QStringLiteral("merge"), archive});
+    ASSERT_EQ(merged.exitCode, 0) << merged.err.toStdString();
+
+    for (const DataDir* d : {&office, &other}) {
+        const Readings readings = d->readings();
+        EXPECT_EQ(readings.size(), 2u);
+        for (const auto& [key, value] : readings) EXPECT_EQ(value.version, QStringLiteral("unknown")) << key.toStdString();
+        const CliRun history = d->cli({QStringLiteral("history"), QStringLiteral("10500001"), QStringLiteral("--provenance")});
+        EXPECT_THAT(history.out.toStdString(), HasSubstr("unknown"));
+    }
+}
+
 TEST_F(Reevaluate, WrongUsageExitsWithTwo) {
     DataDir field(kManufacturerFile);
     EXPECT_EQ(field.cli({QStringLiteral("reevaluate"), QStringLiteral("--bogus")}).exitCode, 2);
