@@ -7,7 +7,7 @@
 // The generated readings have no recorded maker data version, so both runs take every reading
 // (--all). The dry run reads and evaluates; the applied run also writes every reading's version
 // (and its values where they change) in one transaction, after copying the table file as its
-// backup. Before each applied run the versions are forgotten again, untimed. "peak_rss_mb" is the
+// backup. Before each run the versions are forgotten again, untimed. "peak_rss_mb" is the
 // process's peak resident memory after the run: it stays at a slice of readings, whatever the table.
 #include "base/Clock.h"
 #include "db/Database.h"
@@ -58,6 +58,9 @@ void run(benchmark::State& state, bool apply) {
     const auto data = makerData();
     const auto db = db::Database::open(lcmdata());
     std::int64_t readings = 0;
+    // Both runs start from readings without a recorded version, as the generated ones are; an
+    // applied run of an earlier iteration or process has recorded them.
+    forgetVersions(*db);
     for (auto _ : state) {
         if (apply) {
             state.PauseTiming();
@@ -72,6 +75,7 @@ void run(benchmark::State& state, bool apply) {
         if (apply) reevaluation.apply(options, {}, {}, progress);
         else reevaluation.dryRun(options, {}, {}, progress);
         readings = reevaluation.summary().examined;
+        state.counters["kept"] = double(reevaluation.summary().kept);
         state.counters["progress_steps"] = steps;
     }
     if (apply) removeBackups();

@@ -162,7 +162,7 @@ Reevaluation::Outcome Reevaluation::pass(const Options& options, bool write, std
                 ++perType.kept;
                 ++summary_.kept;
                 if (onKept) onKept(kept);
-                summary_.keptReadings.push_back(std::move(kept));
+                if (summary_.keptReadings.size() < kKeptListed) summary_.keptReadings.push_back(std::move(kept));
                 continue;
             }
             const ResistiveValues& values = std::get<ResistiveValues>(result);

@@ -67,9 +67,12 @@ public:
         std::int64_t changed = 0;
         std::int64_t kept = 0;
         std::map<QString, TypeSummary> types;
+        // The first kKeptListed of the kept readings (onKept is told of every one), so a database
+        // whose readings mostly cannot be evaluated does not fill the memory with them.
         std::vector<Kept> keptReadings;
     };
     enum class Outcome { Done, Cancelled };
+    static constexpr std::size_t kKeptListed = 1000;
 
     using OnChange = std::function<void(const Change&)>;
     using OnKept = std::function<void(const Kept&)>;

@@ -67,7 +67,13 @@ int reevaluateCommand(CommandEnv& env) {
         }
     };
 
-    const Reevaluation::Outcome outcome = dryRun ? reevaluation.dryRun(options, onChange) : reevaluation.apply(options, onChange);
+    // The readings that keep their values, and why, on the error stream so a CSV stays a table.
+    const auto onKept = [&](const Reevaluation::Kept& k) {
+        env.err << "kept " << k.serial << ' ' << k.myDate << ' ' << (k.type.isEmpty() ? QStringLiteral("-") : k.type) << ": "
+                << k.reason << '\n';
+    };
+    const Reevaluation::Outcome outcome =
+        dryRun ? reevaluation.dryRun(options, onChange, onKept) : reevaluation.apply(options, onChange, onKept);
     if (outcome != Reevaluation::Outcome::Done) return kFailed;
     const Reevaluation::Summary& s = reevaluation.summary();
     if (csv) {
@@ -87,10 +93,6 @@ int reevaluateCommand(CommandEnv& env) {
         if (!dryRun)
             for (const QString& backup : reevaluation.backups()) env.out << "kept " << backup << '\n';
     }
-    // The readings that keep their values, and why, on the error stream so a CSV stays a table.
-    for (const Reevaluation::Kept& k : s.keptReadings)
-        env.err << "kept " << k.serial << ' ' << k.myDate << ' ' << (k.type.isEmpty() ? QStringLiteral("-") : k.type) << ": "
-                << k.reason << '\n';
     return kOk;
 }
 
