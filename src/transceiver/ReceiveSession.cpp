@@ -1,7 +1,9 @@
 #include "transceiver/ReceiveSession.h"
 
 #include "db/DbError.h"
+#include "db/MakerDataVersion.h"
 #include "db/ManufacturerData.h"
+#include "db/ReadingSources.h"
 #include "evaluation/ResistiveEvaluation.h"
 #include "evaluation/TotalEvaluation.h"
 
@@ -78,7 +80,12 @@ bool ReceiveSession::prepare() {
     try {
         if (!writer_) writer_ = db_.lockForWriting(QStringLiteral("the receive session"));
         // Before anything is emptied: without manufacturer data no reading could be evaluated.
-        if (!manufacturer_) manufacturer_ = openManufacturer_ ? openManufacturer_() : ManufacturerLookup();
+        if (!manufacturer_ && openManufacturer_) {
+            const OpenedManufacturer opened = openManufacturer_();
+            if (opened.data)
+                makerVersion_ = db::ReadingSources(db_).record(db::MakerDataVersion::of(*opened.data), clock_());
+            manufacturer_ = opened.lookup;
+        }
         if (!manufacturer_) manufacturer_ = [](const QString&) { return std::optional<db::ManufacturerRow>(); };
         emptyTemporaryTables();
     } catch (const std::exception& e) {
@@ -90,7 +97,7 @@ bool ReceiveSession::prepare() {
 }
 
 ReceiveResult ReceiveSession::runDialogue(const db::Database& db, Prompter& prompter, ReceiveEvents& events) {
-    const EvaluationContext context{db, manufacturer_, prompter, clock_};
+    const EvaluationContext context{db, manufacturer_, prompter, clock_, makerVersion_};
     ReceiveDialogue dialogue({
         *link_,
         db,
@@ -208,10 +215,13 @@ void ReceiveSession::emptyTemporaryTables() const {
 }
 
 ReceiveSession::ManufacturerOpener manufacturerFile(const QString& path, const ProgramSettings& settings) {
-    return [path, &settings]() -> ManufacturerLookup {
-        std::shared_ptr<const db::ManufacturerData> data = db::ManufacturerData::open(path, settings);
-        return [data](const QString& type) { return data->findType(type); };
+    return [path, &settings]() {
+        return ReceiveSession::OpenedManufacturer(
+            std::shared_ptr<const db::ManufacturerData>(db::ManufacturerData::open(path, settings)));
     };
 }
+
+ReceiveSession::OpenedManufacturer::OpenedManufacturer(std::shared_ptr<const db::ManufacturerData> opened)
+    : lookup([opened](const QString& type) { return opened->findType(type); }), data(std::move(opened)) {}
 
 }  // namespace varnek

@@ -14,12 +14,17 @@
 
 #include <functional>
 #include <atomic>
+#include <optional>
 #include <memory>
 #include <vector>
 
 namespace varnek {
 
 class ProgramSettings;
+
+namespace db {
+class ManufacturerData;
+}
 
 // What the receive window does, without the window: one link to the transceiver, the grid of
 // received sensors, the temporary tables, and the save action. The command line drives the same.
@@ -39,7 +44,15 @@ class ReceiveSession : public QObject {
 public:
     // Opens the manufacturer data for the evaluation; throws (DbError) when it cannot. Called
     // by the first request, whose dialogue does not start without it.
-    using ManufacturerOpener = std::function<ManufacturerLookup()>;
+    // With the opened data (a file) the session records its version, and each reading saved says
+    // it was evaluated with it; a bare lookup (fixed rows) leaves the readings' source unknown.
+    struct OpenedManufacturer {
+        OpenedManufacturer(ManufacturerLookup lookup = {}) : lookup(std::move(lookup)) {}  // NOLINT: implicit on purpose
+        explicit OpenedManufacturer(std::shared_ptr<const db::ManufacturerData> data);
+        ManufacturerLookup lookup;
+        std::shared_ptr<const db::ManufacturerData> data;
+    };
+    using ManufacturerOpener = std::function<OpenedManufacturer()>;
 
     struct Options {
         LinkWaits waits;
@@ -97,6 +110,7 @@ private:
     std::unique_ptr<USB_ftdi> link_;
     ManufacturerOpener openManufacturer_;
     ManufacturerLookup manufacturer_;
+    std::optional<std::int64_t> makerVersion_;
     Prompter& prompter_;
     Clock clock_;
     std::function<void(int)> pause_;

@@ -53,6 +53,7 @@ int serverCommand(CommandEnv& env);
 int syncCommand(CommandEnv& env);
 int mailCommand(CommandEnv& env);
 int compactCommand(CommandEnv& env);
+int reevaluateCommand(CommandEnv& env);
 
 // The fleet server's setting, and "--server CONNINFO" taken out of `args` in its place; false
 // (usage printed) when the option lacks its value.
