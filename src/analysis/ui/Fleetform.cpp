@@ -11,6 +11,7 @@
 #include "analysis/FleetTableModel.h"
 #include "analysis/ui/Fleetreportform.h"
 #include "widgets/AppContext.h"
+#include "widgets/WindowFrame.h"
 #include "widgets/ContextHelp.h"
 #include "base/Prompter.h"
 #include "db/Database.h"
@@ -74,7 +75,8 @@ protected:
 TFormFleet::TFormFleet(const AppContext& context, QWidget* owner, TFormVUD::MailOpener openMail, QDate asOf)
     : QDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
                          Qt::WindowCloseButtonHint),
-      context_(withPrompter(context)),
+      context_(context),
+      frame_(new WindowFrame(this, context_)),
       openMail_(std::move(openMail)),
       db_(db::Database::open(context.paths.lcmdataDir)),
       settings_(context.settings ? FleetSettings::from(*context.settings) : FleetSettings()) {
@@ -89,14 +91,7 @@ TFormFleet::TFormFleet(const AppContext& context, QWidget* owner, TFormVUD::Mail
 TFormFleet::~TFormFleet() = default;
 
 void TFormFleet::openModal(const AppContext& context, QWidget* owner, TFormVUD::MailOpener openMail) {
-    std::unique_ptr<TFormFleet> window;
-    try {
-        window = std::make_unique<TFormFleet>(context, owner, std::move(openMail));
-    } catch (const db::DbError& e) {
-        if (context.makePrompter) context.makePrompter(owner)->error(e.text());
-        return;
-    }
-    window->exec();
+    varnek::openModal(context, owner, [&] { return std::make_unique<TFormFleet>(context, owner, std::move(openMail)); });
 }
 
 void TFormFleet::buildWindow() {
@@ -211,18 +206,6 @@ void TFormFleet::buildMenu() {
     addHelpMenu(menuBar, this, context_, kFleetHelp, QStringLiteral("&About"));
 }
 
-std::unique_ptr<Prompter> TFormFleet::prompter() { return context_.makePrompter(this); }
-
-bool TFormFleet::guarded(const std::function<void()>& work) {
-    try {
-        work();
-        return true;
-    } catch (const db::DbError& e) {
-        prompter()->error(e.text());
-    }
-    return false;
-}
-
 // --- Judging and showing ---
 
 void TFormFleet::evaluate(const QDate& asOf) {
@@ -284,7 +267,7 @@ void TFormFleet::ComboStationChange(int index) {
 void TFormFleet::dateAsOfChange() {
     const QDate day = dateAsOf->date();
     if (!day.isValid() || day == model_->asOf()) return;
-    if (guarded([this, &day] { evaluate(day); })) return;
+    if (frame_->guarded([this, &day] { evaluate(day); })) return;
     // The rows shown are still those of the day judged before.
     const QSignalBlocker quiet(dateAsOf);
     dateAsOf->setDate(model_->asOf());
@@ -317,7 +300,7 @@ void TFormFleet::Preview1Click() { TFormFleetReport(this, reportInput()).preview
 
 void TFormFleet::Print1Click() {
     const QString problem = TFormFleetReport(this, reportInput()).print();
-    if (!problem.isEmpty()) prompter()->warn(problem);
+    if (!problem.isEmpty()) frame_->prompter()->warn(problem);
 }
 
 QString TFormFleet::askFileName(const QString& caption, const QString& filter, const QString& suffix) {
@@ -330,14 +313,14 @@ void TFormFleet::SavePdf1Click() {
     if (path.isEmpty()) return;
     QString error;
     if (!TFormFleetReport(this, reportInput()).savePdf(path, &error))
-        prompter()->warn(QStringLiteral("The report could not be saved as %1: %2").arg(path, error));
+        frame_->prompter()->warn(QStringLiteral("The report could not be saved as %1: %2").arg(path, error));
 }
 
 void TFormFleet::SaveHtml1Click() {
     const QString path =
         askFileName(QStringLiteral("Save HTML"), QStringLiteral("HTML files (*.html *.htm)"), QStringLiteral("html"));
     if (path.isEmpty()) return;
-    reports::writeReportFile(path, fleetReportFile(reportInput()), *prompter());
+    reports::writeReportFile(path, fleetReportFile(reportInput()), *frame_->prompter());
 }
 
 void TFormFleet::SaveCsv1Click() {
@@ -345,7 +328,7 @@ void TFormFleet::SaveCsv1Click() {
     if (path.isEmpty()) return;
     const FleetReportInput input = reportInput();
     // The bytes `varnek-cli fleet --csv` writes: UTF-8, one line per row.
-    reports::writeReportFile(path, fleetCsv(input.rows, input.settings).toUtf8(), *prompter());
+    reports::writeReportFile(path, fleetCsv(input.rows, input.settings).toUtf8(), *frame_->prompter());
 }
 
 }  // namespace varnek::analysis

@@ -17,6 +17,7 @@ class QPushButton;
 class QTableView;
 
 namespace varnek {
+class WindowFrame;
 struct AppContext;
 class Prompter;
 namespace db {
@@ -85,10 +86,10 @@ private:
     void fillStations();
     void showSummary();
     QString askFileName(const QString& caption, const QString& filter, const QString& suffix);
-    bool guarded(const std::function<void()>& work);
-    std::unique_ptr<Prompter> prompter();
 
     const AppContext& context_;
+    // Centring, the prompter, the failure policy and holding input off while work runs.
+    WindowFrame* frame_ = nullptr;
     TFormVUD::MailOpener openMail_;
     std::unique_ptr<db::Database> db_;
     FleetSettings settings_;

@@ -19,6 +19,7 @@ class QRadioButton;
 class QTableView;
 
 namespace varnek {
+class WindowFrame;
 struct AppContext;
 class Prompter;
 namespace db {
@@ -119,19 +120,17 @@ private:
     void selectCurrentRow();
     bool arresterMissingForPrint();
     void printReport(bool preview);
-    bool guarded(const std::function<void()>& work);
-    std::unique_ptr<Prompter> prompter();
 
     const AppContext& context_;
+    // Centring, the prompter, the failure policy and holding input off while work runs.
+    WindowFrame* frame_ = nullptr;
     std::unique_ptr<db::Database> db_;
     std::unique_ptr<ArresterChooser> chooser_;
     std::unique_ptr<LeakageSession> session_;
     LeakageTableModel* model_ = nullptr;
     std::array<int, 2> current_{0, 0};
-    bool centred_ = false;
 
 protected:
-    void showEvent(QShowEvent* event) override;
 };
 
 }  // namespace varnek::analysis

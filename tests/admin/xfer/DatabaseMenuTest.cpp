@@ -5,6 +5,7 @@
 #include "db/Database.h"
 
 #include <QFile>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
@@ -39,6 +40,12 @@ struct Harness {
         db::Database::open(context.paths.lcmdataDir);
     }
 
+    // Waits for the run the menu started on its worker to end, its messages answered.
+    static bool ranToEnd(DatabaseMenu& menu) {
+        QSignalSpy finished(&menu, &DatabaseMenu::finished);
+        return finished.wait(20000);
+    }
+
     std::int64_t sensorsHere() const { return db::Database::open(context.paths.lcmdataDir)->count(db::Table::Arrester); }
 };
 
@@ -57,6 +64,7 @@ private slots:
             return h.archive;
         });
         menu.Export1Click();
+        QVERIFY(Harness::ranToEnd(menu));
         QVERIFY(saving);
         QVERIFY(QFile::exists(h.archive));
         QCOMPARE(h.prompter.asked().size(), std::size_t(1));
@@ -74,6 +82,7 @@ private slots:
             calls << QStringLiteral("reopen");
             QCOMPARE(h.sensorsHere(), std::int64_t(1));  // the files are in place by then
         });
+        QVERIFY(Harness::ranToEnd(menu));
         QCOMPARE(calls, (QStringList{"close", "reopen"}));
         QCOMPARE(h.prompter.asked().size(), std::size_t(1));
         QCOMPARE(h.prompter.asked()[0].text, texts::kOverwriteQuestion);
@@ -90,6 +99,7 @@ private slots:
         menu.setArchiveChooser([&](QWidget*, bool) { return h.archive; });
         QStringList calls;
         menu.Import1Click([&] { calls << QStringLiteral("close"); }, [&] { calls << QStringLiteral("reopen"); });
+        QVERIFY(Harness::ranToEnd(menu));
         QVERIFY(calls.isEmpty());
         QCOMPARE(h.prompter.asked().size(), std::size_t(2));
         QCOMPARE(h.prompter.asked()[1].kind, Prompter::Kind::Error);
@@ -103,6 +113,7 @@ private slots:
         DatabaseMenu menu(&h.owner, h.context);
         menu.setArchiveChooser([&](QWidget*, bool) { return h.archive; });
         menu.Merge1Click();
+        QVERIFY(Harness::ranToEnd(menu));
         QCOMPARE(h.prompter.asked().size(), std::size_t(1));
         QCOMPARE(h.prompter.asked()[0].text, texts::kMergeQuestion);
         QCOMPARE(db::Database::open(h.context.paths.lcmdataDir)->count(db::Table::Surge2), std::int64_t(1));

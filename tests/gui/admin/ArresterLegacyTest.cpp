@@ -43,7 +43,8 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return user::entries(w->ComboSerial) == kLegacySerials; }, 10000));
         clickInto(w->ComboStation);
         QVERIFY(user::entries(w->ComboStation).contains(QStringLiteral("Växjö")));
-        QCOMPARE(QDir(h.context.paths.lcmdataDir).entryList({QStringLiteral("*.BAK")}, QDir::Files).size(), 5);
+        // The five replaced tables and the record of which maker data evaluated the readings.
+        QCOMPARE(QDir(h.context.paths.lcmdataDir).entryList({QStringLiteral("*.BAK")}, QDir::Files).size(), 6);
     }
 
     void importingAnEarlierInstallationsArchive() {
@@ -61,6 +62,8 @@ private slots:
             QCOMPARE(questions.texts().value(1),
                      texts::withReason(texts::kImportErroneous,
                                        QStringLiteral("surge2.DB has the field Ampere as alpha; it must be a whole number (short or long integer).")));
+            // The window takes input again once the run on the menu's worker has ended.
+            QVERIFY(QTest::qWaitFor([&] { return !w->databaseMenu().busy(); }, 5000));
         }
         QCOMPARE(user::entries(w->ComboSerial), QStringList{"10500001"});
 
@@ -94,6 +97,7 @@ private slots:
             questions.answer(QStringLiteral("OK"));
             QVERIFY(user::menu(w.get(), {"Database", "Merge"}));
             QVERIFY(QTest::qWaitFor([&] { return questions.asked().size() == 1 && questions.pending() == 0; }, 10000));
+            QVERIFY(QTest::qWaitFor([&] { return !w->databaseMenu().busy(); }, 10000));
             QCOMPARE(questions.texts(), QStringList{texts::kMergeQuestion});
             QVERIFY2(questions.unexpected().isEmpty(), qPrintable(questions.unexpected().join(QLatin1Char('\n'))));
             if (round == 0) {
