@@ -2,13 +2,48 @@
 // window must let go of them, take up the new ones and go on working.
 #include "AdminHarness.h"
 
+#include "admin/ArchiveTexts.h"
 #include "admin/DatabaseMenu.h"
 #include "admin/ExportOperation.h"
+
+#include <QFileDialog>
+#include <QLineEdit>
 
 using namespace varnek;
 using namespace varnek::admin;
 using namespace varnek::admin::testing;
 using Button = Prompter::Button;
+
+namespace {
+
+// An archive of one sensor, written from a data directory inside `dir`.
+QString exportOneSensor(const QTemporaryDir& dir) {
+    const QString data = dir.filePath(QStringLiteral("lcmdata"));
+    {
+        auto db = db::Database::open(data);
+        db::ArresterTable(*db).insert(sensor(10600001, "North", "L1", "S"));
+    }
+    const QString archive = dir.filePath(QStringLiteral("export.zip"));
+    ScriptedPrompter quiet;
+    ExportOperation(data).run(archive, quiet);
+    return archive;
+}
+
+// Answers an open dialog with `path` typed into its file name field.
+std::function<void(QWidget*)> openFile(const QString& path) {
+    return [path](QWidget* dialog) {
+        if (!qobject_cast<QFileDialog*>(dialog)) return;
+        (void)QTest::qWaitForWindowActive(dialog, 5000);
+        if (auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+            user::click(field);
+            user::key(Qt::Key_A, Qt::ControlModifier);
+        }
+        user::type(path);
+        user::key(Qt::Key_Return);
+    };
+}
+
+}  // namespace
 
 class ArresterImportTest : public QObject {
     Q_OBJECT
@@ -33,11 +68,16 @@ private slots:
         w->databaseMenu().setArchiveChooser([&](QWidget*, bool) { return archive; });
         {
             user::Questions questions;
-            questions.answer(QStringLiteral("OK"));
+            questions.answer(QStringLiteral("OK")).answer(QStringLiteral("OK"));
             QVERIFY(user::menu(w.get(), {"Database", "Import"}));
             QVERIFY(QTest::qWaitFor([&] { return user::entries(w->ComboSerial) == QStringList{"10600001"}; }, 10000));
-            // Asked first, then told nothing: the window now shows the imported tables.
-            QCOMPARE(questions.texts(), QStringList{QStringLiteral("Overwrite existing database?")});
+            QVERIFY(QTest::qWaitFor([&] { return questions.pending() == 0; }, 10000));
+            // Asked first, then told what was taken: the window now shows the imported tables.
+            QCOMPARE(questions.texts(),
+                     (QStringList{QStringLiteral("Overwrite existing database?"),
+                                  QStringLiteral("1 sensor, 0 resistive readings, 0 total leakage readings and 0 surges "
+                                                 "imported from Zip file")}));
+            QCOMPARE(questions.asked().at(1).icon, QMessageBox::Information);
         }
         clickInto(w->ComboStation);
         QCOMPARE(user::entries(w->ComboStation), QStringList{"North"});
@@ -46,6 +86,48 @@ private slots:
         const QStringList backups =
             QDir(h.context.paths.lcmdataDir).entryList({QStringLiteral("*.BAK")}, QDir::Files);
         QCOMPARE(backups.size(), 5);
+    }
+
+    // Import with the real file dialog. A file that is no archive is refused before anything is
+    // asked; for an archive, Enter and Esc on "Overwrite existing database?" keep the database.
+    void importLooksAtTheFileFirstAndEnterKeepsTheDatabase() {
+        QTemporaryDir other;
+        const QString archive = exportOneSensor(other);
+        const QString notes = other.filePath(QStringLiteral("notes.zip"));
+        {
+            QFile f(notes);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("Field notes, Millbrook T2: readings taken 30 June.\n");
+        }
+
+        Harness h;
+        h.seed({sensor(10500001, "AB", "T1", "R")});
+        auto w = h.window();
+        const auto backups = [&] { return QDir(h.context.paths.lcmdataDir).entryList({QStringLiteral("*.BAK")}, QDir::Files); };
+        {
+            user::Questions questions;
+            questions.onDialog(openFile(notes));
+            questions.answer(QStringLiteral("OK"));
+            QVERIFY(user::menu(w.get(), {"Database", "Import"}));
+            QVERIFY(QTest::qWaitFor([&] { return questions.asked().size() == 1 && questions.pending() == 0; }, 10000));
+            QVERIFY2(questions.texts().front().startsWith(texts::kImportErroneous + QStringLiteral("\nThe file is not a readable zip archive")),
+                     qPrintable(questions.texts().front()));
+            QCOMPARE(questions.asked().front().icon, QMessageBox::Critical);
+            QVERIFY(questions.unexpected().isEmpty());
+        }
+        for (const QString& answer : {QStringLiteral("Enter"), QStringLiteral("Esc")}) {
+            user::Questions questions;
+            questions.onDialog(openFile(archive));
+            questions.answer(answer);
+            QVERIFY(user::menu(w.get(), {"Database", "Import"}));
+            QVERIFY(QTest::qWaitFor([&] { return questions.asked().size() == 1 && questions.pending() == 0; }, 10000));
+            user::settle();
+            QCOMPARE(questions.texts(), QStringList{QStringLiteral("Overwrite existing database?")});
+            QCOMPARE(questions.asked().front().defaultButton, QStringLiteral("Cancel"));
+            QVERIFY2(questions.unexpected().isEmpty(), qPrintable(questions.unexpected().join(QLatin1Char('\n'))));
+            QVERIFY2(backups().isEmpty(), qPrintable(answer));
+            QCOMPARE(user::entries(w->ComboSerial), QStringList{"10500001"});
+        }
     }
 
     // "Compact database": asked first (Cancel the default, Esc declines), then the bar, then what
