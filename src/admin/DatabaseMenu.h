@@ -2,6 +2,7 @@
 
 #include "admin/ArchiveProgress.h"
 #include "admin/SensorRecordRules.h"
+#include "base/SaveLocations.h"
 
 #include <QString>
 
@@ -57,7 +58,10 @@ public:
     void setArchiveChooser(ArchiveChooser chooser) { chooser_ = std::move(chooser); }
     void setFolderChooser(FolderChooser chooser) { folderChooser_ = std::move(chooser); }
 
-    static QString chooseWithDialog(QWidget* owner, bool saving);
+    // The file dialog, opened in `locations`' folder for archives on `name`; the folder chosen is
+    // remembered there.
+    static QString chooseWithDialog(QWidget* owner, bool saving, const SaveLocations& locations = SaveLocations(),
+                                    const QString& name = {});
     static QString chooseFolderWithDialog(QWidget* owner);
 
 private:
@@ -71,7 +75,7 @@ private:
     QWidget* owner_;
     const AppContext& context_;
     Clock clock_;
-    ArchiveChooser chooser_ = chooseWithDialog;
+    ArchiveChooser chooser_;
     FolderChooser folderChooser_ = chooseFolderWithDialog;
     QThread* compacting_ = nullptr;
     std::shared_ptr<std::atomic<bool>> stopCompacting_;

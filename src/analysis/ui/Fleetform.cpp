@@ -13,6 +13,7 @@
 #include "analysis/ui/Fleetreportform.h"
 #include "widgets/AppContext.h"
 #include "widgets/ContextHelp.h"
+#include "widgets/SaveDialog.h"
 #include "base/Prompter.h"
 #include "db/Database.h"
 #include "db/DbError.h"
@@ -324,7 +325,7 @@ void TFormFleet::gridFleetOpen(const QModelIndex& index) {
 
 // --- Report ---
 
-void TFormFleet::Preview1Click() { TFormFleetReport(this, reportInput()).preview(); }
+void TFormFleet::Preview1Click() { TFormFleetReport(this, reportInput()).preview(SaveLocations(context_.settings)); }
 
 void TFormFleet::Print1Click() {
     const QString problem = TFormFleetReport(this, reportInput()).print();
@@ -332,7 +333,8 @@ void TFormFleet::Print1Click() {
 }
 
 QString TFormFleet::askFileName(const QString& caption, const QString& filter, const QString& suffix) {
-    const QString path = QFileDialog::getSaveFileName(this, caption, QString(), filter);
+    const QString path = askSaveFileName(this, caption, filter, SaveLocations(context_.settings), suffix,
+                                         TFormFleetReport(this, reportInput()).fileName(suffix));
     return path.isEmpty() ? path : reports::ReportPreview::withSuffix(path, suffix);
 }
 

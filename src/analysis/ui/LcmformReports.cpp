@@ -28,7 +28,7 @@ void TFormVUD::printReport(bool preview) {
     guarded([this, preview] {
         const auto input = session_->reportInput(mode(), currentRow(LeakageMode::Resistive), false);
         if (preview)
-            reports::previewTableReport(this, input);
+            reports::previewTableReport(this, input, SaveLocations(context_.settings));
         else
             reports::printTableReport(this, input);
     });
@@ -41,7 +41,7 @@ void TFormVUD::SaveReport1Click() {
     if (!session_->isOpen() || chooser_->phase().isEmpty()) return;
     guarded([this] {
         const auto input = session_->reportInput(mode(), currentRow(LeakageMode::Resistive), false);
-        reports::saveLeakageReport(this, input, *prompter());
+        reports::saveLeakageReport(this, input, *prompter(), SaveLocations(context_.settings));
     });
 }
 

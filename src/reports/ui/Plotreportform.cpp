@@ -3,6 +3,7 @@
 #include "reports/MeasurementReportContent.h"
 #include "reports/ui/BandPrinter.h"
 #include "reports/ui/ReportPainter.h"
+#include "reports/SaveNames.h"
 #include "reports/ui/ReportPreview.h"
 
 #include <QImage>
@@ -76,8 +77,9 @@ void TReportPlotForm::render(QPagedPaintDevice* device) {
     printBands(p, bands);
 }
 
-void TReportPlotForm::preview() {
+void TReportPlotForm::preview(const SaveLocations& saving) {
     ReportPreview dialog(owner_, title(), pageLayout(), [this](QPagedPaintDevice* d) { render(d); });
+    dialog.setSaving(saving, measurementFileName(input_, {}));
     dialog.exec();
 }
 

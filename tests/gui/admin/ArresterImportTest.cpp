@@ -5,8 +5,10 @@
 #include "admin/ArchiveTexts.h"
 #include "admin/DatabaseMenu.h"
 #include "admin/ExportOperation.h"
+#include "base/SaveLocations.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 
 using namespace varnek;
@@ -128,6 +130,50 @@ private slots:
             QVERIFY2(backups().isEmpty(), qPrintable(answer));
             QCOMPARE(user::entries(w->ComboSerial), QStringList{"10500001"});
         }
+    }
+
+    // Export's save dialog starts in the folder last used for archives on a dated name; Enter
+    // writes the archive there, and the open dialog of the next import starts there too.
+    void exportSuggestsADatedNameInTheLastArchiveFolder() {
+        Harness h;
+        h.seed({sensor(10500001, "AB", "T1", "R")});
+        QTemporaryDir archives;
+        h.settings->setValue(SaveLocations::settingsKey(SaveLocations::kArchive), archives.path());
+        auto w = h.window();
+        QString folder, name;
+        {
+            user::Questions questions;
+            questions.onDialog([&](QWidget* d) {
+                auto* dialog = qobject_cast<QFileDialog*>(d);
+                if (!dialog) return;
+                (void)QTest::qWaitForWindowActive(dialog, 5000);
+                folder = dialog->directory().absolutePath();
+                name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text();
+                user::key(Qt::Key_Return);
+            });
+            questions.answer(QStringLiteral("OK"));
+            QVERIFY(user::menu(w.get(), {"Database", "Export"}));
+            QVERIFY(QTest::qWaitFor([&] { return questions.asked().size() == 1; }, 10000));
+            QCOMPARE(questions.texts(), QStringList{QStringLiteral("8 files added to Zip file for export")});
+        }
+        QCOMPARE(folder, archives.path());
+        QCOMPARE(name, QStringLiteral("varnek-export-2026-04-02.zip"));
+        QVERIFY(QFileInfo::exists(archives.filePath(name)));
+
+        // The import's dialog opens where the archive went; Esc there leaves everything alone.
+        user::Questions questions;
+        questions.onDialog([&](QWidget* d) {
+            auto* dialog = qobject_cast<QFileDialog*>(d);
+            if (!dialog) return;
+            (void)QTest::qWaitForWindowActive(dialog, 5000);
+            folder = dialog->directory().absolutePath();
+            user::key(Qt::Key_Escape);
+        });
+        folder.clear();
+        QVERIFY(user::menu(w.get(), {"Database", "Import"}));
+        QVERIFY(QTest::qWaitFor([&] { return !folder.isEmpty(); }, 10000));
+        QCOMPARE(folder, archives.path());
+        QVERIFY(questions.asked().isEmpty());
     }
 
     // "Compact database": asked first (Cancel the default, Esc declines), then the bar, then what
