@@ -18,11 +18,12 @@ if [ "${1:-}" = "--sanitize" ]; then
       "-DCMAKE_CXX_FLAGS=$flags" "-DCMAKE_EXE_LINKER_FLAGS=-fsanitize=address,undefined" \
       "-DCMAKE_SHARED_LINKER_FLAGS=-fsanitize=address,undefined" || exit 1
   fi
-  cmake --build build-asan --parallel "$(nproc)" || exit 1
-  cd build-asan
   # Qt and the test frameworks keep some allocations until exit; leaks are not what this run is for.
+  # Set before the build: it runs the program to take the manual's window pictures.
   export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1}
   export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+  cmake --build build-asan --parallel "$(nproc)" || exit 1
+  cd build-asan
   ctest --output-on-failure --parallel "$(nproc)" "$@"
   exit $?
 fi

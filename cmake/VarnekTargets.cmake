@@ -45,20 +45,25 @@ function(varnek_check_core_targets)
 endfunction()
 cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL varnek_check_core_targets)
 
-# One GoogleTest executable per unit or small group.
+# One GoogleTest executable per unit or small group. Each is labelled "quick" (`ctest -L quick`,
+# the inner loop of core and window tests) unless it is marked SLOW: tests that kill processes,
+# race them or drive the simulator at line rate. Tests of the fleet server carry "server" instead.
 function(varnek_gtest name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "SLOW" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(${name} PRIVATE VARNEK_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"
                                              VARNEK_BUILD_DIR="${CMAKE_BINARY_DIR}")
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
+  if(NOT T_SLOW)
+    set_tests_properties(${name} PROPERTIES LABELS quick)
+  endif()
 endfunction()
 
-# Qt Test executables for windows, run offscreen.
+# Qt Test executables for windows, run offscreen; labelled as varnek_gtest labels.
 function(varnek_qtest name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "SLOW" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} Qt6::Test Qt6::Widgets)
   # tests/gui/UserInput.h: what a user can do to a window.
@@ -67,6 +72,9 @@ function(varnek_qtest name)
                                              VARNEK_BUILD_DIR="${CMAKE_BINARY_DIR}")
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
+  if(NOT T_SLOW)
+    set_tests_properties(${name} PROPERTIES LABELS quick)
+  endif()
 endfunction()
 
 # Runs test functions of a window test once more on a private X server with a window manager,

@@ -21,6 +21,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <chrono>
 
@@ -138,7 +139,7 @@ void receiveCampaign(benchmark::State& state, bool lineRate) {
     ReceiveSession::Options options;
     options.pause = [&pausedSeconds](int ms) {
         pausedSeconds += ms / 1000.0;
-        pauseKeepingEvents(ms);
+        QThread::msleep(static_cast<unsigned long>(ms));
     };
     ReceiveSession session(
         *database, std::make_unique<CountingStream>(makeSerialPortStream(sim.devicePath()), wire),

@@ -43,7 +43,6 @@ void BM_ReadEscapedFrame(benchmark::State& state) {
     USB_ftdi link(std::move(owned));
     link.Open();
     std::array<std::uint8_t, LinkBufferSize> out{};
-    int count = 0;
     for (auto _ : state) {
         if (chunk == 0) {
             stream->queueNow(wire);
@@ -53,7 +52,7 @@ void BM_ReadEscapedFrame(benchmark::State& state) {
                                        wire.begin() + static_cast<std::ptrdiff_t>(
                                                           std::min(wire.size(), at + chunk))));
         }
-        if (link.ReadEscapedFrame(out.data(), count) != LinkOk) state.SkipWithError("no frame");
+        if (link.ReadEscapedFrame(out).result != LinkResult::LinkOk) state.SkipWithError("no frame");
         benchmark::DoNotOptimize(out.data());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *

@@ -70,8 +70,8 @@ int linkEscaped(const std::uint8_t* data, std::size_t size) {
     FUZZ_CHECK_MSG(scanChunks<EscapedFrameScanner>(chunks) == model, "the chunking changed the frames");
 
     const auto frames = readThroughLink(li, LinkBufferSize, LinkBufferSize,
-                                        [](USB_ftdi& link, std::uint8_t* out, int& count) {
-                                            return link.ReadEscapedFrame(out, count);
+                                        [](USB_ftdi& link, std::span<std::uint8_t> out) {
+                                            return link.ReadEscapedFrame(out.first<kReplyFrameRoom>());
                                         });
     if (li.delaysMs.empty()) {
         FUZZ_CHECK_MSG(frames == model, "USB_ftdi delivered other frames than the line holds");

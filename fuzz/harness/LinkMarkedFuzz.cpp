@@ -67,9 +67,9 @@ int linkMarked(const std::uint8_t* data, std::size_t size) {
     FUZZ_CHECK_MSG(scanChunks<MarkedReplyScanner>(chunks) == model, "the chunking changed the replies");
 
     // The setup session gives the reader 256 bytes.
-    const auto replies = readThroughLink(li, 256, MarkedReplyScanner::MaxLength,
-                                         [](USB_ftdi& link, std::uint8_t* out, int& count) {
-                                             return link.ReadMarkedReply(out, count);
+    const auto replies = readThroughLink(li, kMarkedReplyRoom, MarkedReplyScanner::MaxLength,
+                                         [](USB_ftdi& link, std::span<std::uint8_t> out) {
+                                             return link.ReadMarkedReply(out.first<kMarkedReplyRoom>());
                                          });
     if (li.delaysMs.empty()) FUZZ_CHECK_MSG(replies == model, "USB_ftdi delivered other replies than the line holds");
     return 0;

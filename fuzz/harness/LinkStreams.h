@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <span>
 #include <vector>
 
 namespace varnek::fuzz {
@@ -124,15 +125,15 @@ std::vector<Bytes> readThroughLink(const LinkInput& li, std::size_t outSize, int
         FUZZ_CHECK_MSG(turn <= turns, "the link keeps delivering frames from a finished line");
         if (turn > turns) break;
         std::vector<std::uint8_t> out(outSize, kUntouched);
-        int count = -7;
-        const int rc = read(link, out.data(), count);
-        if (rc == LinkTimeout) {
-            FUZZ_CHECK(count == -7);
+        const FrameRead r = read(link, std::span<std::uint8_t>(out));
+        const int count = r.count;
+        if (r.result == LinkResult::LinkTimeout) {
+            FUZZ_CHECK(count == 0);
             FUZZ_CHECK(std::all_of(out.begin(), out.end(), [](std::uint8_t b) { return b == kUntouched; }));
             if (stream->scriptedCount() == 0 && stream->queuedCount() == 0 && link.pendingCount() == 0) break;
             continue;
         }
-        FUZZ_CHECK(rc == LinkOk);
+        FUZZ_CHECK(r.result == LinkResult::LinkOk);
         FUZZ_CHECK(count >= 0 && count <= maxFrame);
         FUZZ_CHECK(link.pendingCount() >= 0 && link.pendingCount() <= LinkBufferSize);
         frames.emplace_back(out.begin(), out.begin() + count);

@@ -6,6 +6,7 @@
 #include "base/Prompter.h"
 #include "db/ArchiveTableFile.h"
 #include "db/DbError.h"
+#include "db/ReadingSources.h"
 
 #include <QDir>
 #include <QFile>
@@ -51,6 +52,13 @@ ArchiveResult CompactOperation::run(Prompter& prompter, const ArchiveProgress& p
             }
             done += share;
             if (stop && stop->load()) throw Stopped{};
+        }
+        // Which maker data evaluated each reading stays with the readings.
+        const QString sources = QString::fromLatin1(db::ReadingSources::kFileName);
+        try {
+            db::ReadingSources::copyFile(dir.filePath(sources), QDir(workDir).filePath(sources));
+        } catch (const db::DbError& e) {
+            throw ArchiveError(e.text());
         }
         return {};
     };

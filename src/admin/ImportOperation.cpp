@@ -11,6 +11,7 @@
 #include "db/DatabaseLock.h"
 #include "db/Database.h"
 #include "db/DbError.h"
+#include "db/ReadingSources.h"
 #include "db/TableFile.h"
 #include "db/TableFileSwap.h"
 
@@ -117,23 +118,34 @@ ArchiveResult ImportOperation::replace(const Fill& fill, const Texts& words, Pro
     }
     // The backup names are settled, each with the time read afresh, before the first move, so the
     // record of the swap can name them; the moves then take these times in the same order.
+    // The record of which maker data evaluated each reading goes with the readings: a source that
+    // brings none leaves every reading "unknown" rather than keep records of readings replaced.
+    struct Replaced {
+        QString local;
+        QString work;
+        bool optional;
+    };
+    std::vector<Replaced> replaced;
+    for (db::Table t : archivedTables()) replaced.push_back({localName(t), entryName(t), false});
+    const QString sources = QString::fromLatin1(db::ReadingSources::kFileName);
+    replaced.push_back({sources, sources, true});
     std::vector<QDateTime> times;
     std::vector<db::TableFileSwap::Table> swapped;
-    for (db::Table t : archivedTables()) {
-        db::TableFile::settleJournal(dir.filePath(localName(t)));
-        if (!QFileInfo::exists(dir.filePath(localName(t)))) {
-            swapped.push_back({localName(t), {}, false});
+    for (const Replaced& r : replaced) {
+        db::TableFile::settleJournal(dir.filePath(r.local));
+        if (!QFileInfo::exists(dir.filePath(r.local))) {
+            swapped.push_back({r.local, {}, false});
             continue;
         }
         times.push_back(clock_());
-        const QString backup = ImportBackups::backupName(localName(t), times.back());
+        const QString backup = ImportBackups::backupName(r.local, times.back());
         // A backup name already taken is refused here, before the record would claim it.
         if (QFileInfo::exists(dir.filePath(backup)) || QFileInfo::exists(dir.filePath(backup + QStringLiteral("-journal"))))
             return fail(Outcome::Failed, words.fileError,
-                        QStringLiteral("%1 cannot be moved to its backup name.").arg(localName(t)) +
+                        QStringLiteral("%1 cannot be moved to its backup name.").arg(r.local) +
                             QStringLiteral(" %1 exists already (an import in the same second); try again.")
                                 .arg(dir.filePath(backup)));
-        swapped.push_back({localName(t), backup, true});
+        swapped.push_back({r.local, backup, true});
     }
     ImportBackups backups(lcmdataDir_, [times, next = std::size_t(0), clock = clock_]() mutable {
         return next < times.size() ? times[next++] : clock();
@@ -146,24 +158,26 @@ ArchiveResult ImportOperation::replace(const Fill& fill, const Texts& words, Pro
     } catch (const db::DbError& e) {
         return fail(Outcome::Failed, words.fileError, e.text());
     }
-    for (db::Table t : archivedTables()) {
-        if (!backups.moveAside(localName(t))) {
+    for (const Replaced& r : replaced) {
+        if (!backups.moveAside(r.local)) {
             const QString reason = backups.lastError();
             if (backups.restore().isEmpty()) swap.end();
             return fail(Outcome::Failed, words.fileError,
-                        QStringLiteral("%1 cannot be moved to its backup name.").arg(localName(t)) +
+                        QStringLiteral("%1 cannot be moved to its backup name.").arg(r.local) +
                             (reason.isEmpty() ? QString() : QLatin1Char(' ') + reason));
         }
-        if (afterMoveAside) afterMoveAside(localName(t));
+        if (afterMoveAside && !r.optional) afterMoveAside(r.local);
     }
     whole.report(0.97);
     QStringList placed;
-    for (db::Table t : archivedTables()) {
-        const QString target = dir.filePath(localName(t));
-        if (!QFile::rename(QDir(unpacked.path()).filePath(entryName(t)), target)) {
+    for (const Replaced& r : replaced) {
+        const QString target = dir.filePath(r.local);
+        const QString from = QDir(unpacked.path()).filePath(r.work);
+        if (r.optional && !QFileInfo::exists(from)) continue;
+        if (!QFile::rename(from, target)) {
             for (const QString& p : placed) QFile::remove(p);
             const QStringList lost = backups.restore();
-            QString reason = QStringLiteral("%1 cannot be put in place.").arg(localName(t));
+            QString reason = QStringLiteral("%1 cannot be put in place.").arg(r.local);
             // With backups not back in place the record stays: the next opening tries again.
             if (lost.isEmpty()) swap.end();
             else

@@ -1,5 +1,7 @@
 #include "analysis/LeakageSession.h"
 
+#include "analysis/ReadingProvenance.h"
+
 #include "base/ProgramSettings.h"
 #include "db/ArresterTable.h"
 #include "db/Database.h"
@@ -41,6 +43,15 @@ void prepareManufacturerKey(const QString& manufacturerFile, const ProgramSettin
     });
 }
 
+std::function<std::optional<db::MakerDataVersion>()> makerDataVersionOf(const QString& manufacturerFile,
+                                                                          const ProgramSettings* settings) {
+    return [manufacturerFile, settings]() -> std::optional<db::MakerDataVersion> {
+        const auto data = settings ? db::ManufacturerData::open(manufacturerFile, *settings)
+                                   : db::ManufacturerData::open(manufacturerFile, QString());
+        return db::MakerDataVersion::of(*data);
+    };
+}
+
 LeakageSession::LeakageSession(const db::Database& db, RecommendedLookup recommended)
     : db_(db), recommended_(std::move(recommended)) {}
 
@@ -62,6 +73,19 @@ bool LeakageSession::choose(const QString& station, const QString& pos, const QS
             lookupError_ = e.text();
         }
     }
+    std::optional<db::MakerDataVersion> current;
+    if (currentMakerData_) {
+        try {
+            current = currentMakerData_();
+        } catch (const db::DbError& e) {
+            if (lookupError_.isEmpty()) lookupError_ = e.text();
+        }
+    }
+    ReadingProvenance sources(db_, current);
+    sources.loadSensor(found->id, found->type);
+    provenance_.clear();
+    provenance_.reserve(resistive.size());
+    for (const ResistiveRow& r : resistive) provenance_.push_back(sources.text(r.myDate));
     arrester_ = std::move(found);
     resistive_ = std::move(resistive);
     total_ = std::move(total);

@@ -2,6 +2,7 @@
 
 #include "analysis/LeakageHistory.h"
 #include "analysis/LeakageMode.h"
+#include "db/MakerDataVersion.h"
 #include "db/Records.h"
 #include "reports/ReportInputs.h"
 
@@ -30,6 +31,11 @@ using RecommendedLookup = std::function<std::optional<double>(const QString& typ
 // `settings` may be null (no password).
 RecommendedLookup manufacturerLookup(const QString& manufacturerFile, const ProgramSettings* settings);
 
+// The version of the manufacturer data file, opened with the password of the settings (which may
+// be null), for LeakageSession::setCurrentMakerData.
+std::function<std::optional<db::MakerDataVersion>()> makerDataVersionOf(const QString& manufacturerFile,
+                                                                          const ProgramSettings* settings);
+
 // Derives the manufacturer data's key on a pool thread, so that the first lookup of the process
 // (the user's first phase choice) finds it made. Nothing happens without a password or a file;
 // a file that cannot be opened is left for the lookup to report.
@@ -41,6 +47,11 @@ void prepareManufacturerKey(const QString& manufacturerFile, const ProgramSettin
 class LeakageSession {
 public:
     LeakageSession(const db::Database& db, RecommendedLookup recommended);
+
+    // The manufacturer data in use, asked at each choice to tell a reading evaluated with them from
+    // one evaluated with superseded data; without it no reading counts as current.
+    using CurrentMakerData = std::function<std::optional<db::MakerDataVersion>()>;
+    void setCurrentMakerData(CurrentMakerData current) { currentMakerData_ = std::move(current); }
 
     // A phase was chosen: finds the arrester and reads its histories of both modes and its limit
     // value. False (and nothing changed) when no arrester has that station, position and phase.
@@ -55,6 +66,8 @@ public:
     QString sensorId() const;
     const std::vector<ResistiveRow>& resistive() const { return resistive_; }
     const std::vector<TotalRow>& total() const { return total_; }
+    // For each resistive reading, which maker data evaluated it (ReadingProvenance's text).
+    const std::vector<QString>& provenance() const { return provenance_; }
     int rowCount(LeakageMode mode) const;
     // MyDate of a row of the mode's history, as it is shown.
     QString dateText(LeakageMode mode, int row) const;
@@ -76,6 +89,8 @@ private:
     std::optional<db::ArresterRecord> arrester_;
     std::vector<ResistiveRow> resistive_;
     std::vector<TotalRow> total_;
+    std::vector<QString> provenance_;
+    CurrentMakerData currentMakerData_;
     float maxRecommended_ = 1.0F;
     QString lookupError_;
 };

@@ -95,6 +95,10 @@ QString LeakageTableModel::cellText(int row, int column) const {
 QVariant LeakageTableModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount() || index.column() >= columnCount()) return {};
     if (role == Qt::DisplayRole) return cellText(index.row(), index.column());
+    if (role == Qt::ToolTipRole) {
+        if (mode_ != LeakageMode::Resistive || !provenance_ || index.row() >= static_cast<int>(provenance_->size())) return {};
+        return QStringLiteral("Evaluated with maker data %1").arg((*provenance_)[static_cast<std::size_t>(index.row())]);
+    }
     if (role == Qt::TextAlignmentRole) {
         if (laidOutByWindow(index.column())) return QVariant::fromValue(Qt::AlignLeft | Qt::AlignTop);
         // A grid right-aligns numbers and left-aligns texts and dates; only the total mode's

@@ -35,6 +35,10 @@ public:
     // Shows the rows of `mode`; the model keeps pointers to both lists, which must outlive it or
     // be handed over again.
     void setHistory(LeakageMode mode, const std::vector<ResistiveRow>* resistive, const std::vector<TotalRow>* total);
+    // Which maker data evaluated each resistive row (ReadingProvenance's text), told as the tool
+    // tip of the row's cells: "Evaluated with maker data 3fa2c1d0 (first used ...), current".
+    // Kept as a pointer as the histories are.
+    void setProvenance(const std::vector<QString>* provenance) { provenance_ = provenance; }
     LeakageMode mode() const { return mode_; }
 
     // The column the view keeps hidden (the waveform blob), or -1.
@@ -54,6 +58,7 @@ private:
     LeakageMode mode_ = LeakageMode::Total;
     const std::vector<ResistiveRow>* resistive_ = nullptr;
     const std::vector<TotalRow>* total_ = nullptr;
+    const std::vector<QString>* provenance_ = nullptr;
 };
 
 // The percentage cell of a resistive row: "error" when Recommended is 0 (or the quotient is no

@@ -1,6 +1,7 @@
 #include "db/Database.h"
 
 #include "db/DbError.h"
+#include "db/ReadingSources.h"
 #include "db/TableFile.h"
 #include "db/TableFileSwap.h"
 
@@ -141,7 +142,8 @@ bool Database::filesReplaced() const {
         int moved = 0;
         if (sqlite3_file_control(db_, t.schemaName, SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved) return true;
     }
-    return false;
+    int moved = 0;
+    return sqlite3_file_control(db_, ReadingSources::kSchema, SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved;
 }
 
 std::unique_ptr<DatabaseLock> Database::lockForWriting(const QString& operation) const {
@@ -183,6 +185,7 @@ void Database::createSchema() const {
         execRaw(db_, QStringLiteral("PRAGMA %1.journal_mode=DELETE").arg(schema));
         TableFile::create(db_, schema, t.table);
     }
+    ReadingSources::attach(db_, directory_);
 }
 
 void Database::emptyTable(Table table) const {

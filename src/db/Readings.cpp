@@ -97,7 +97,8 @@ bool Readings::contains(ReadingKind kind, std::int64_t serial, const QString& my
 }
 
 void Readings::removeSensor(std::int64_t serial) const {
-    for (const char* sql : {"DELETE FROM LCDATA WHERE ARRESTER = ?1", "DELETE FROM TOTALLEAKAGE WHERE ARRESTER = ?1"}) {
+    for (const char* sql : {"DELETE FROM LCDATA WHERE ARRESTER = ?1", "DELETE FROM TOTALLEAKAGE WHERE ARRESTER = ?1",
+                            "DELETE FROM lcsource.LCDATASOURCE WHERE Arrester = ?1"}) {
         Statement statement = prepare(db_, sql);
         statement.bind(1, serial);
         statement.run();
@@ -143,6 +144,18 @@ std::optional<PendingReading> TemporaryReadings::firstPending(ReadingKind kind, 
 }
 
 void TemporaryReadings::moveToSaved(ReadingKind kind, std::int64_t rowid, const QString& note) const {
+    if (kind == ReadingKind::Resistive) {
+        // The saved reading takes the maker data version its evaluation recorded, or none.
+        for (const char* sql : {"DELETE FROM lcsource.LCDATASOURCE WHERE (Arrester, MyDate) IN "
+                                "(SELECT Arrester, MyDate FROM LCDATATEMP WHERE rowid = ?1)",
+                                "INSERT INTO lcsource.LCDATASOURCE (Arrester, MyDate, Version) "
+                                "SELECT t.Arrester, t.MyDate, s.Version FROM LCDATATEMP AS t JOIN lcsource.LCDATATEMPSOURCE AS s "
+                                "ON s.Arrester = t.Arrester AND s.TempID = t.TempID WHERE t.rowid = ?1"}) {
+            Statement source = prepare(db_, sql);
+            source.bind(1, rowid);
+            source.run();
+        }
+    }
     Statement copy = prepare(db_, statements(kind).copy);
     copy.bind(1, note).bind(2, rowid);
     copy.run();

@@ -7,7 +7,9 @@
 
 #include <QDateTime>
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 
 namespace varnek {
 
@@ -19,6 +21,10 @@ struct EvaluationContext {
     ManufacturerLookup manufacturer;
     Prompter& prompter;
     Clock clock;
+    // The recorded version (db::ReadingSources) of the manufacturer data behind `manufacturer`;
+    // none when it is not one the database knows (fixed rows), and the reading's source stays
+    // unknown.
+    std::optional<std::int64_t> makerVersion{};
 };
 
 }  // namespace varnek

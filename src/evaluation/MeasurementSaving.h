@@ -15,8 +15,11 @@ struct MeasurementSaveOutcome {
     // removes them (from the highest down, or with removeGridRows).
     std::vector<int> rowsToRemove;
     // Text of the error that ended the action early, empty when none did. The row it happened on
-    // stays in the grid and nothing of it was saved; the window does not show it.
+    // stays in the grid and nothing of it was saved; whoever shows the action tells it, or the
+    // user would take the readings for stored.
     QString failure;
+    // Whether the user was already told of the failure (a refusal before anything was tried).
+    bool failureShown = false;
 };
 
 // The receive window's "Save": asks "Do you want to save the measured arrester?" and, on Yes,

@@ -39,35 +39,55 @@ RecordSerial recordSerial(QByteArrayView data) {
 ReceiveDialogue::ReceiveDialogue(ReceiveDialogueParts parts)
     : parts_(std::move(parts)), surges_(parts_.db, parts_.clock) {}
 
-ReceiveOutcome ReceiveDialogue::run() {
+namespace {
+
+ReceiveResult ended(ReceiveOutcome outcome, Prompter::Kind kind, const QString& text) {
+    return {outcome, Prompter::Question{kind, text, {Prompter::Button::Ok}, {}}};
+}
+
+}  // namespace
+
+ReceiveResult ReceiveDialogue::run() {
     try {
         return converse();
     } catch (const std::exception& e) {
         // An engine error (or a frequency the analysis has no period for) leaves nothing sensible
         // to go on with; what was received so far stays.
         parts_.link.Close();
-        parts_.prompter.error(QString::fromUtf8(e.what()));
-        return ReceiveOutcome::Failed;
+        return ended(ReceiveOutcome::Failed, Prompter::Kind::Error, QString::fromUtf8(e.what()));
     }
 }
 
-ReceiveOutcome ReceiveDialogue::converse() {
+void ReceiveDialogue::updateRow(const std::function<void(ReceiveGridRow&)>& change) {
+    change(rows_.back());
+    parts_.events.rowChanged(currentRow(), rows_.back());
+}
+
+void ReceiveDialogue::advanceRow() {
+    rows_.emplace_back();
+    parts_.events.rowChanged(currentRow(), rows_.back());
+}
+
+ReceiveResult ReceiveDialogue::converse() {
     // A link that cannot open shows itself by refusing the first write.
     parts_.link.Open();
-    if (parts_.link.Write(checkedCommand('G')) != LinkOk) {
+    if (parts_.link.Write(checkedCommand('G')) != LinkResult::LinkOk) {
         parts_.link.Close();
-        parts_.prompter.warn(receive::kNoTransceiver);
-        return ReceiveOutcome::NoTransceiver;
+        return ended(ReceiveOutcome::NoTransceiver, Prompter::Kind::Warning, receive::kNoTransceiver);
     }
 
     for (;;) {
-        stepProgress();
-        int count = 0;
-        if (parts_.link.ReadEscapedFrame(record_.data(), count) != LinkOk) {
-            parts_.prompter.warn(receive::kNoTransceiver);
+        if (parts_.stop != nullptr && parts_.stop->load()) {
             parts_.link.Close();
-            return ReceiveOutcome::Silent;
+            return {ReceiveOutcome::Failed, std::nullopt};
         }
+        stepProgress();
+        const FrameRead read = parts_.link.ReadEscapedFrame(record_);
+        if (read.result != LinkResult::LinkOk) {
+            parts_.link.Close();
+            return ended(ReceiveOutcome::Silent, Prompter::Kind::Warning, receive::kNoTransceiver);
+        }
+        const int count = read.count;
         // Over the payload without the ETX; 0 when the frame CRC at its end agrees.
         const bool intact = ComputeCrc(CrcInitial, record_.data(), count - 1) == 0;
         const char letter = static_cast<char>(record_[0]);
@@ -75,8 +95,8 @@ ReceiveOutcome ReceiveDialogue::converse() {
         const QByteArrayView data(record_.data() + 1, std::max(count - 2, 0));
         if (const QString reason = overrun(letter); !reason.isEmpty()) {
             parts_.link.Close();
-            parts_.prompter.warn(receive::kNoTransceiver + QLatin1Char('\n') + reason);
-            return ReceiveOutcome::Overrun;
+            return ended(ReceiveOutcome::Overrun, Prompter::Kind::Warning,
+                         receive::kNoTransceiver + QLatin1Char('\n') + reason);
         }
 
         switch (letter) {
@@ -91,7 +111,7 @@ ReceiveOutcome ReceiveDialogue::converse() {
         case 'U':
             setProgress(0);
             // The link stays open; the window's close (or the next request) deals with it.
-            return ReceiveOutcome::Finished;
+            return {ReceiveOutcome::Finished, std::nullopt};
         case '?':
             ++rowBlocks_;
             blockCount_ = 0;
@@ -105,9 +125,8 @@ ReceiveOutcome ReceiveDialogue::converse() {
         case 'G':
             if (!intact) {
                 parts_.link.Close();
-                parts_.prompter.ask(Prompter::Kind::Confirmation, receive::kCommandTransferFailed,
-                                    {Prompter::Button::Ok});
-                return ReceiveOutcome::CommandTransferFailed;
+                return ended(ReceiveOutcome::CommandTransferFailed, Prompter::Kind::Confirmation,
+                             receive::kCommandTransferFailed);
             }
             if (!answer('1')) return endNoTransceiver();
             break;
@@ -123,7 +142,7 @@ QString ReceiveDialogue::overrun(char letter) {
             .arg(kMaxFrames)
             .arg(kMaxSensors);
     const bool sensorData = letter == 'K' || letter == 'F' || letter == '?' || letter == '+';
-    if (sensorData && parts_.grid.currentGridRow() > kMaxSensors)
+    if (sensorData && currentGridRow() > kMaxSensors)
         return QStringLiteral("The transceiver sent more sensors than a setup list holds (%1).").arg(kMaxSensors);
     if ((letter == '+' && blockCount_ + 1 > kSurgeBlockLimit) || ((letter == '?' || letter == '+') && rowBlocks_ + 1 > kMaxSurgeBlocksPerSensor))
         return QStringLiteral("The transceiver sent more surge blocks of one sensor than its counter keeps (%1).")
@@ -131,12 +150,11 @@ QString ReceiveDialogue::overrun(char letter) {
     return {};
 }
 
-bool ReceiveDialogue::answer(char letter) { return parts_.link.Write(shortCommand(letter)) == LinkOk; }
+bool ReceiveDialogue::answer(char letter) { return parts_.link.Write(shortCommand(letter)) == LinkResult::LinkOk; }
 
-ReceiveOutcome ReceiveDialogue::endNoTransceiver() {
+ReceiveResult ReceiveDialogue::endNoTransceiver() {
     parts_.link.Close();
-    parts_.prompter.warn(receive::kNoTransceiver);
-    return ReceiveOutcome::NoTransceiver;
+    return ended(ReceiveOutcome::NoTransceiver, Prompter::Kind::Warning, receive::kNoTransceiver);
 }
 
 ReadingOutcome ReceiveDialogue::recordOutcome(QByteArrayView data, const RecordEvaluator& evaluate, bool& evaluated) {
@@ -146,15 +164,14 @@ ReadingOutcome ReceiveDialogue::recordOutcome(QByteArrayView data, const RecordE
     const int status = static_cast<std::uint8_t>(data[kStatusOffset]);
     if (status != 0) return outcomeOfStatus(status);
     evaluated = true;
-    return evaluate(data, parts_.grid.currentGridRow()) ? ReadingOutcome::Ok : ReadingOutcome::Error;
+    return evaluate(data, currentGridRow()) ? ReadingOutcome::Ok : ReadingOutcome::Error;
 }
 
 void ReceiveDialogue::dropRowReadings(db::ReadingKind kind) {
-    db::TemporaryReadings(parts_.db).dropRowReadings(kind, parts_.grid.currentGridRow());
+    db::TemporaryReadings(parts_.db).dropRowReadings(kind, currentGridRow());
 }
 
 void ReceiveDialogue::handleResistive(QByteArrayView data) {
-    const int r = parts_.grid.currentRow();
     const RecordSerial serial = recordSerial(data);
     bool dropTotal = false;
     if (rowHasResistive_) {
@@ -175,8 +192,8 @@ void ReceiveDialogue::handleResistive(QByteArrayView data) {
     if (serial.number) {
         if (const auto sensor = db::ArresterTable(parts_.db).findById(*serial.number)) staPosPha = sensor->staPosPha;
     }
-    const int receiveNo = parts_.grid.currentGridRow();
-    parts_.grid.updateRow(r, [&](ReceiveGridRow& row) {
+    const int receiveNo = currentGridRow();
+    updateRow([&](ReceiveGridRow& row) {
         if (dropTotal) row.total = ReadingOutcome::NotReceived;
         row.serialText = serial.text;
         row.serial = serial.number;
@@ -197,15 +214,14 @@ void ReceiveDialogue::handleTotal(QByteArrayView data) {
                                        ? ReadingOutcome::Error
                                        : recordOutcome(data, parts_.evaluateTotal, evaluated);
     if (evaluated && parts_.pause) parts_.pause(kPauseAfterTotalMs);
-    parts_.grid.updateRow(parts_.grid.currentRow(), [&](ReceiveGridRow& row) { row.total = outcome; });
+    updateRow([&](ReceiveGridRow& row) { row.total = outcome; });
 }
 
 void ReceiveDialogue::handleSurgeBlock(QByteArrayView data) {
-    const int r = parts_.grid.currentRow();
     SurgeBlockInput block;
     block.data = std::span(reinterpret_cast<const std::uint8_t*>(data.data()), static_cast<std::size_t>(data.size()));
     block.blockCount = blockCount_;
-    block.receiveNo = parts_.grid.currentGridRow();
+    block.receiveNo = currentGridRow();
     block.serial = rowSerial_;
 
     const SurgeBlockResult result = surges_.handleBlock(block);
@@ -216,8 +232,8 @@ void ReceiveDialogue::handleSurgeBlock(QByteArrayView data) {
     ReadingOutcome outcome = result.hadSurges ? ReadingOutcome::Ok : ReadingOutcome::None;
     // Surges of a row without a usable serial number could not be kept.
     if (result.hadSurges && !block.serial) outcome = ReadingOutcome::Error;
-    parts_.grid.updateRow(r, [&](ReceiveGridRow& row) { row.surge = outcome; });
-    parts_.grid.advanceRow();
+    updateRow([&](ReceiveGridRow& row) { row.surge = outcome; });
+    advanceRow();
     rowBlocks_ = 0;
     rowSerial_.reset();
     rowHasResistive_ = rowHasTotal_ = false;
@@ -230,7 +246,7 @@ void ReceiveDialogue::stepProgress() {
 
 void ReceiveDialogue::setProgress(int value) {
     progress_ = value;
-    if (parts_.progress) parts_.progress(value);
+    parts_.events.progressChanged(value);
 }
 
 }  // namespace varnek

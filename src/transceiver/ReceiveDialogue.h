@@ -24,10 +24,11 @@
 // K and F record data (see evaluation/ReadingRecord.h): D[0..8] the serial number as digits
 // ended by a 0 byte, D[9] the status; status 0 is evaluated, 1..8 are sensor conditions.
 
+#include "base/Clock.h"
 #include "base/Prompter.h"
 #include "db/Database.h"
 #include "db/Readings.h"
-#include "transceiver/ReceiveGridModel.h"
+#include "evaluation/ReceiveGridRow.h"
 #include "transceiver/SurgeBlock.h"
 #include "transceiver/SurgeDownload.h"
 #include "transceiver/UsbFtdi.h"
@@ -35,6 +36,7 @@
 #include <QByteArrayView>
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -46,26 +48,45 @@ enum class ReceiveOutcome {
     NoTransceiver,          // a command could not be written
     Silent,                 // no reply frame within the wait
     CommandTransferFailed,  // the G reply was damaged
-    Overrun,                // the transceiver sent more than it can hold; it was shown
-    Failed,                 // an engine error or the like ended the dialogue; it was shown
+    Overrun,                // the transceiver sent more than it can hold
+    Failed,                 // an engine error or the like ended the dialogue
+};
+
+// How a dialogue ended, and what the user is to be told about it (nothing after U).
+struct ReceiveResult {
+    ReceiveOutcome outcome = ReceiveOutcome::Failed;
+    std::optional<Prompter::Question> message;
+};
+
+// What the dialogue tells whoever shows it, on the dialogue's own thread: the rows as they fill
+// and the progress bar. The window's grid is a copy kept from these.
+class ReceiveEvents {
+public:
+    virtual ~ReceiveEvents() = default;
+    // Grid row `index` (0 for the first data row) now reads `row`. An index one past the last
+    // row adds it; the added row is the one the dialogue writes to from then on.
+    virtual void rowChanged(int index, const ReceiveGridRow& row) = 0;
+    virtual void progressChanged(int value) = 0;
 };
 
 // What evaluates a K or F record with status 0 into its temporary table under TempID
 // `receiveNo` (the row's receive number): true for "OK", false for "ERROR".
 using RecordEvaluator = std::function<bool(QByteArrayView recordData, int receiveNo)>;
 
+// The dialogue takes bytes from the link, rows from the database and the time from the clock,
+// and gives events and a result: it asks nobody and shows nothing itself. The evaluators ask
+// their own questions through whatever prompter they were made with.
 struct ReceiveDialogueParts {
     USB_ftdi& link;
-    ReceiveGridModel& grid;
-    Prompter& prompter;
     const db::Database& db;
+    ReceiveEvents& events;
     RecordEvaluator evaluateResistive;
     RecordEvaluator evaluateTotal;
     Clock clock;  // the PC's present moment; surges dated after it are left out
-    // Waits this many milliseconds without freezing the window (after a total reading).
+    // Waits this many milliseconds (after a total reading).
     std::function<void(int ms)> pause;
-    // The progress bar's new position.
-    std::function<void(int value)> progress;
+    // Set from another thread to end the dialogue before its next frame (the owner goes away).
+    const std::atomic<bool>* stop = nullptr;
 };
 
 class ReceiveDialogue {
@@ -84,12 +105,14 @@ public:
 
     explicit ReceiveDialogue(ReceiveDialogueParts parts);
 
-    // Runs the whole dialogue; the grid's current row is the first sensor's row. The link is
+    // Runs the whole dialogue into a grid of one empty row, the first sensor's. The link is
     // opened here, and closed on every way out but Finished.
-    ReceiveOutcome run();
+    ReceiveResult run();
+
+    const ReceiveGridRows& rows() const { return rows_; }
 
 private:
-    ReceiveOutcome converse();
+    ReceiveResult converse();
     // False when the answer could not be written (the dialogue has then ended).
     bool answer(char letter);
     void handleResistive(QByteArrayView data);
@@ -100,12 +123,19 @@ private:
     ReadingOutcome recordOutcome(QByteArrayView data, const RecordEvaluator& evaluate, bool& evaluated);
     void stepProgress();
     void setProgress(int value);
-    ReceiveOutcome endNoTransceiver();
+    ReceiveResult endNoTransceiver();
+    // The row the dialogue writes to, and its number in the window's grid (header row 0): the
+    // receive number of its readings.
+    int currentRow() const { return static_cast<int>(rows_.size()) - 1; }
+    int currentGridRow() const { return currentRow() + 1; }
+    void updateRow(const std::function<void(ReceiveGridRow&)>& change);
+    void advanceRow();
     // Why the frame with `letter` is more than a transceiver can send; empty when it is not.
     QString overrun(char letter);
 
     ReceiveDialogueParts parts_;
     SurgeDownload surges_;
+    ReceiveGridRows rows_{1};
     std::array<std::uint8_t, 512> record_{};
     int blockCount_ = 0;
     int framesRead_ = 0;

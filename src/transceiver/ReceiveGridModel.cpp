@@ -107,6 +107,11 @@ void ReceiveGridModel::updateRow(int row, const std::function<void(ReceiveGridRo
     emit dataChanged(index(row, 0), index(row, ReceiveGridRow::kColumnCount - 1), {Qt::DisplayRole});
 }
 
+void ReceiveGridModel::showRow(int index, const ReceiveGridRow& row) {
+    if (index == rowCount()) advanceRow();
+    updateRow(index, [&row](ReceiveGridRow& r) { r = row; });
+}
+
 void ReceiveGridModel::removeRows(const std::vector<int>& indices) {
     if (indices.empty()) return;
     beginResetModel();

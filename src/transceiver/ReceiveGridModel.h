@@ -41,6 +41,8 @@ public:
 
     // The text shown in a cell; empty outside the rows.
     QString cell(int row, ReceiveGridRow::Column column) const;
+    // Row `index` now reads `row`; an index one past the last adds it as the current row.
+    void showRow(int index, const ReceiveGridRow& row);
     // Changes a row through `change` and lets the views know; nothing outside the rows.
     void updateRow(int row, const std::function<void(ReceiveGridRow&)>& change);
 

@@ -4,17 +4,15 @@
 
 #include "base/ProgramSettings.h"
 
-#include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QEventLoop>
 #include <QSerialPort>
 #include <QSerialPortInfo>
-#include <QTimer>
 
 #include <QFile>
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 
 #ifdef Q_OS_UNIX
 #include <grp.h>
@@ -60,20 +58,26 @@ void tellWhyNotOpen(const QString& name, const QString& reason, bool permission)
     std::fflush(stderr);
 }
 
+// The port object is made when the stream opens and let go when it closes, on the thread that
+// does so: a serial port belongs to the thread that made it, and the receive window runs its
+// dialogue on a worker of its own. Reads wait in the port's own blocking wait, so whichever
+// thread uses the stream runs no event loop for it.
 class SerialPortStream final : public ByteStream {
 public:
     explicit SerialPortStream(const QString& portSetting) : setting_(portSetting.trimmed()) {}
 
     bool open() override {
-        if (port_.isOpen()) return true;
+        if (isOpen()) return true;
         const QString name = setting_.isEmpty() ? firstFtdiPort() : setting_;
         if (name.isEmpty()) {
             tellWhyNotOpen(QStringLiteral("no port set"), QStringLiteral("no FTDI serial adapter is connected"), false);
             return false;
         }
-        port_.setPortName(name);
-        if (!port_.open(QIODevice::ReadWrite)) {
-            tellWhyNotOpen(name, port_.errorString(), port_.error() == QSerialPort::PermissionError);
+        port_ = std::make_unique<QSerialPort>();
+        port_->setPortName(name);
+        if (!port_->open(QIODevice::ReadWrite)) {
+            tellWhyNotOpen(name, port_->errorString(), port_->error() == QSerialPort::PermissionError);
+            port_.reset();
             return false;
         }
         // Settings are applied to the open port so that a refusal shows; the port then stays
@@ -82,82 +86,63 @@ public:
     }
 
     bool close() override {
-        port_.close();
+        port_.reset();
         return true;
     }
 
-    bool isOpen() const override { return port_.isOpen(); }
+    bool isOpen() const override { return port_ && port_->isOpen(); }
 
     bool purge() override {
-        if (!port_.isOpen()) return false;
-        return port_.clear(QSerialPort::AllDirections);
+        if (!isOpen()) return false;
+        return port_->clear(QSerialPort::AllDirections);
     }
 
     bool write(const std::uint8_t* data, int count) override {
-        if (!port_.isOpen()) return false;
+        if (!isOpen()) return false;
         if (count <= 0) return true;
-        if (port_.write(reinterpret_cast<const char*>(data), count) != count) return false;
+        if (port_->write(reinterpret_cast<const char*>(data), count) != count) return false;
         const QDeadlineTimer deadline(WriteTimeoutMs);
-        while (port_.bytesToWrite() > 0) {
+        while (port_->bytesToWrite() > 0) {
             if (deadline.hasExpired()) return false;
-            if (!port_.waitForBytesWritten(static_cast<int>(deadline.remainingTime())) &&
-                port_.bytesToWrite() > 0)
+            if (!port_->waitForBytesWritten(static_cast<int>(deadline.remainingTime())) &&
+                port_->bytesToWrite() > 0)
                 return false;
         }
         return true;
     }
 
     bool waitForData(int timeoutMs) override {
-        if (!port_.isOpen()) return false;
-        if (port_.bytesAvailable() > 0) return true;
+        if (!isOpen()) return false;
+        if (port_->bytesAvailable() > 0) return true;
         // The adapter is gone (unplugged, or the far end of a pseudo-terminal closed): no data can
-        // come, and the port would only wake the loop over and over.
-        if (port_.error() == QSerialPort::ResourceError) return false;
-        if (QCoreApplication::instance() == nullptr) {
-            // No event loop to run (a plain program without an application object).
-            port_.waitForReadyRead(std::max(timeoutMs, 0));
-            return port_.bytesAvailable() > 0;
-        }
-        // The windows stay blocked while the link waits but must keep repainting: run the
-        // events, except user input, until data arrives or the wait is over.
-        QEventLoop loop;
-        QTimer timer;
-        timer.setSingleShot(true);
-        QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
-        QObject::connect(&port_, &QSerialPort::readyRead, &loop, &QEventLoop::quit);
-        QObject::connect(&port_, &QSerialPort::errorOccurred, &loop,
-                         [&loop](QSerialPort::SerialPortError error) {
-                             // A hung-up line reads as end of file again and again.
-                             if (error == QSerialPort::ResourceError || error == QSerialPort::ReadError)
-                                 loop.quit();
-                         });
-        timer.start(std::max(timeoutMs, 0));
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-        return port_.bytesAvailable() > 0;
+        // come, and the port would only wake the wait over and over.
+        if (port_->error() == QSerialPort::ResourceError) return false;
+        port_->waitForReadyRead(std::max(timeoutMs, 0));
+        return port_->bytesAvailable() > 0;
     }
 
     int read(std::uint8_t* buffer, int maxCount) override {
-        if (!port_.isOpen() || maxCount <= 0) return 0;
-        const qint64 count = port_.read(reinterpret_cast<char*>(buffer), maxCount);
+        if (!isOpen() || maxCount <= 0) return 0;
+        const qint64 count = port_->read(reinterpret_cast<char*>(buffer), maxCount);
         return count > 0 ? static_cast<int>(count) : 0;
     }
 
 private:
     bool configure() {
-        if (!port_.setBaudRate(QSerialPort::Baud9600)) return false;
-        if (!port_.setDataBits(QSerialPort::Data8)) return false;
-        if (!port_.setStopBits(QSerialPort::OneStop)) return false;
-        if (!port_.setParity(QSerialPort::NoParity)) return false;
-        if (!port_.setFlowControl(QSerialPort::NoFlowControl)) return false;
+        if (!port_->setBaudRate(QSerialPort::Baud9600)) return false;
+        if (!port_->setDataBits(QSerialPort::Data8)) return false;
+        if (!port_->setStopBits(QSerialPort::OneStop)) return false;
+        if (!port_->setParity(QSerialPort::NoParity)) return false;
+        if (!port_->setFlowControl(QSerialPort::NoFlowControl)) return false;
         // Some ports (a pseudo-terminal among them) have no modem lines; that is no fault.
-        port_.setDataTerminalReady(true);
-        port_.setRequestToSend(true);
-        port_.clearError();
+        port_->setDataTerminalReady(true);
+        port_->setRequestToSend(true);
+        port_->clearError();
         return true;
     }
 
     QString setting_;
-    QSerialPort port_;
+    std::unique_ptr<QSerialPort> port_;
 };
 
 }  // namespace

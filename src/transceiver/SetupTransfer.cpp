@@ -44,9 +44,9 @@ bool SetupTransfer::awaitReply(char letter, bool stepOnBusy, QString& reason) {
                          .arg(QLatin1Char(letter));
             return false;
         }
-        int count = 0;
-        if (link_.ReadMarkedReply(reply.data(), count) != LinkOk) return false;
-        if (count < 2) continue;
+        const FrameRead read = link_.ReadMarkedReply(reply);
+        if (read.result != LinkResult::LinkOk) return false;
+        if (read.count < 2) continue;
         if (reply[1] == static_cast<std::uint8_t>(letter)) return true;
         if (stepOnBusy && reply[1] == 'q') progress_.stepIt();
     }
@@ -60,7 +60,7 @@ SendResult SetupTransfer::transfer(const QStringList& entries) {
 
     // Whether the adapter opened shows in the first write.
     link_.Open();
-    if (link_.Write(shortCommand('R')) != LinkOk) return giveUp(false);
+    if (link_.Write(shortCommand('R')) != LinkResult::LinkOk) return giveUp(false);
     QString reason;
     if (!awaitReply('r', true, reason)) return giveUp(true, reason);
 
@@ -79,7 +79,7 @@ SendResult SetupTransfer::transfer(const QStringList& entries) {
         }
         // The list holds only texts built by setupEntryText, which always give a body.
         const std::optional<Bytes> body = setupEntryBody(entries.at(position));
-        if (!body || link_.Write(escapedMessage('A', *body)) != LinkOk) return giveUp(false);
+        if (!body || link_.Write(escapedMessage('A', *body)) != LinkResult::LinkOk) return giveUp(false);
         if (!awaitReply('p', false, reason)) return giveUp(true, reason);
         state_.setEntryPosition(position + 1);
         if (acknowledged) acknowledged(position, entries.at(position));

@@ -26,33 +26,32 @@ bool USB_ftdi::Close() {
     return true;
 }
 
-int USB_ftdi::Write(const std::uint8_t* bytes, int count) {
-    if (count < 0 || (count > 0 && bytes == nullptr)) return LinkWriteFailed;
+LinkResult USB_ftdi::Write(std::span<const std::uint8_t> bytes) {
     // A closed stream refuses the purge, so writing on a closed link fails here.
-    if (!stream_->purge()) return LinkWriteFailed;
-    if (!stream_->write(bytes, count)) return LinkWriteFailed;
-    return LinkOk;
+    if (!stream_->purge()) return LinkResult::LinkWriteFailed;
+    if (!stream_->write(bytes.data(), static_cast<int>(bytes.size()))) return LinkResult::LinkWriteFailed;
+    return LinkResult::LinkOk;
 }
 
-int USB_ftdi::ReadMarkedReply(std::uint8_t* out, int& outCount) {
+FrameRead USB_ftdi::ReadMarkedReply(std::span<std::uint8_t, kMarkedReplyRoom> out) {
     return readFrame(
         waits_.markedReplyMs,
         [this](const std::uint8_t* chunk, int count, FrameBuffer& frame) {
             return markedScanner_.scan(chunk, count, frame);
         },
-        out, outCount);
+        out);
 }
 
-int USB_ftdi::ReadEscapedFrame(std::uint8_t* out, int& outCount) {
+FrameRead USB_ftdi::ReadEscapedFrame(std::span<std::uint8_t, kReplyFrameRoom> out) {
     return readFrame(
         waits_.escapedFrameMs,
         [this](const std::uint8_t* chunk, int count, FrameBuffer& frame) {
             return escapedScanner_.scan(chunk, count, frame);
         },
-        out, outCount);
+        out);
 }
 
-int USB_ftdi::readFrame(int waitMs, const ScanChunk& scan, std::uint8_t* out, int& outCount) {
+FrameRead USB_ftdi::readFrame(int waitMs, const ScanChunk& scan, std::span<std::uint8_t> out) {
     FrameBuffer frame;
     std::array<std::uint8_t, LinkBufferSize> chunk;
     const std::int64_t deadline = stream_->clockMs() + waitMs;
@@ -67,7 +66,7 @@ int USB_ftdi::readFrame(int waitMs, const ScanChunk& scan, std::uint8_t* out, in
             // The time left of this read's wait, not a fresh wait per chunk: bytes that keep
             // coming without completing a frame do not keep the read going.
             const std::int64_t left = deadline - stream_->clockMs();
-            if (left <= 0 || !stream_->waitForData(static_cast<int>(left))) return LinkTimeout;
+            if (left <= 0 || !stream_->waitForData(static_cast<int>(left))) return {};
             // More than a chunk may be queued; the rest stays queued for the next turn.
             count = stream_->read(chunk.data(), LinkBufferSize);
             if (count <= 0) continue;
@@ -76,9 +75,10 @@ int USB_ftdi::readFrame(int waitMs, const ScanChunk& scan, std::uint8_t* out, in
         if (end < 0) continue;
         pendingCount_ = count - end;
         std::copy(chunk.begin() + end, chunk.begin() + count, pending_.begin());
-        std::copy_n(frame.bytes.begin(), frame.length, out);
-        outCount = frame.length;
-        return LinkOk;
+        // The scanners never deliver more than the room of their read.
+        const int length = std::min(frame.length, static_cast<int>(out.size()));
+        std::copy_n(frame.bytes.begin(), length, out.begin());
+        return {LinkResult::LinkOk, length};
     }
 }
 

@@ -15,6 +15,7 @@
 #include "transceiver/MarkedReplyScanner.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -22,7 +23,17 @@
 
 namespace varnek {
 
-enum LinkResult { LinkOk = 0, LinkWriteFailed = 2, LinkTimeout = 3 };
+enum class LinkResult { LinkOk = 0, LinkWriteFailed = 2, LinkTimeout = 3 };
+
+// The room a read needs: a reply frame, ETX included, and a marked reply from its start marker.
+constexpr std::size_t kReplyFrameRoom = LinkBufferSize;
+constexpr std::size_t kMarkedReplyRoom = 256;
+
+// What a read gave: LinkOk with the number of bytes delivered, or LinkTimeout with nothing.
+struct FrameRead {
+    LinkResult result = LinkResult::LinkTimeout;
+    int count = 0;
+};
 
 // How long a read waits for its frame, from the moment it starts: the frame must be complete
 // within it however its bytes arrive, so a line that trickles or floods bytes without ever
@@ -45,18 +56,15 @@ public:
     bool Open();
     // True when closed, also when it was not open; false when the adapter refused (still open).
     bool Close();
-    // Drops whatever both queues hold, then sends `count` bytes: LinkOk or LinkWriteFailed.
+    // Drops whatever both queues hold, then sends `bytes`: LinkOk or LinkWriteFailed.
     // Bytes left over after the last frame read are kept; they belong to the next read.
-    int Write(const std::uint8_t* bytes, int count);
-    int Write(std::span<const std::uint8_t> bytes) {
-        return Write(bytes.data(), static_cast<int>(bytes.size()));
-    }
-    // The next marked reply into `out` (room for 256 bytes): LinkOk, or LinkTimeout with `out`
-    // and `outCount` untouched when none was complete within the wait.
-    int ReadMarkedReply(std::uint8_t* out, int& outCount);
-    // The next reply frame, unescaped and with its ETX, into `out` (room for 512 bytes): LinkOk,
-    // or LinkTimeout with `out` and `outCount` untouched when none was complete within the wait.
-    int ReadEscapedFrame(std::uint8_t* out, int& outCount);
+    LinkResult Write(std::span<const std::uint8_t> bytes);
+    // The next marked reply into `out`, or LinkTimeout with `out` untouched when none was
+    // complete within the wait.
+    FrameRead ReadMarkedReply(std::span<std::uint8_t, kMarkedReplyRoom> out);
+    // The next reply frame, unescaped and with its ETX, into `out`, or LinkTimeout with `out`
+    // untouched when none was complete within the wait.
+    FrameRead ReadEscapedFrame(std::span<std::uint8_t, kReplyFrameRoom> out);
 
     bool isOpen() const { return open_; }
     // Bytes that followed the end marker of the last frame read, still to be delivered.
@@ -65,7 +73,7 @@ public:
 
 private:
     using ScanChunk = std::function<int(const std::uint8_t* chunk, int count, FrameBuffer& frame)>;
-    int readFrame(int waitMs, const ScanChunk& scan, std::uint8_t* out, int& outCount);
+    FrameRead readFrame(int waitMs, const ScanChunk& scan, std::span<std::uint8_t> out);
 
     std::unique_ptr<ByteStream> stream_;
     LinkWaits waits_;

@@ -40,17 +40,17 @@ TEST(ReadEscapedFrame, Framing) {
         for (const Bytes& chunk : c.chunks) h.stream->addChunk(chunk);
         for (const Bytes& frame : c.frames) {
             const LinkHarness::Read read = h.readEscaped();
-            ASSERT_EQ(read.result, LinkOk);
+            ASSERT_EQ(read.result, LinkResult::LinkOk);
             EXPECT_EQ(read.bytes, frame);
         }
-        EXPECT_EQ(h.readEscaped().result, LinkTimeout) << "more frames than expected";
+        EXPECT_EQ(h.readEscaped().result, LinkResult::LinkTimeout) << "more frames than expected";
     }
 }
 
 TEST(ReadEscapedFrame, SecondFrameOfAReadNeedsNoWait) {
     LinkHarness h;
     h.opened({{0x02, 'K', 0x03, 0x02, 'U', 0x03}});
-    ASSERT_EQ(h.readEscaped().result, LinkOk);
+    ASSERT_EQ(h.readEscaped().result, LinkResult::LinkOk);
     EXPECT_EQ(h.link->pendingCount(), 3);
     const int waits = h.log->waitCalls;
     EXPECT_EQ(h.readEscaped().bytes, (Bytes{'U', 0x03}));
@@ -61,9 +61,9 @@ TEST(ReadEscapedFrame, SecondFrameOfAReadNeedsNoWait) {
 TEST(ReadEscapedFrame, WaitsFourSecondsForTheWholeFrame) {
     struct Case {
         int delayMs;
-        int result;
+        LinkResult result;
     };
-    for (const Case c : {Case{4000, LinkOk}, Case{4001, LinkTimeout}}) {
+    for (const Case c : {Case{4000, LinkResult::LinkOk}, Case{4001, LinkResult::LinkTimeout}}) {
         LinkHarness h;
         h.link->Open();
         h.stream->addChunk({0x02, 'U', 0x03}, c.delayMs);
@@ -75,7 +75,7 @@ TEST(ReadEscapedFrame, WaitsFourSecondsForTheWholeFrame) {
     h.link->Open();
     h.stream->addChunk({0x02, 'U'}, 3000);
     h.stream->addChunk({0x03}, 3000);
-    EXPECT_EQ(h.readEscaped().result, LinkTimeout);
+    EXPECT_EQ(h.readEscaped().result, LinkResult::LinkTimeout);
     EXPECT_EQ(h.log->elapsedMs, 4000);
 }
 
@@ -84,9 +84,9 @@ TEST(ReadEscapedFrame, TimeoutLeavesOutputUntouched) {
     h.opened({{0x02, 'K', '1'}});
     std::array<std::uint8_t, 512> out;
     out.fill(0xEE);
-    int count = -7;
-    EXPECT_EQ(h.link->ReadEscapedFrame(out.data(), count), LinkTimeout);
-    EXPECT_EQ(count, -7);
+    const FrameRead read = h.link->ReadEscapedFrame(out);
+    EXPECT_EQ(read.result, LinkResult::LinkTimeout);
+    EXPECT_EQ(read.count, 0);
     for (std::uint8_t b : out) ASSERT_EQ(b, 0xEE);
     EXPECT_EQ(h.log->elapsedMs, 4000);
 }
@@ -98,7 +98,7 @@ TEST(ReadEscapedFrame, FrameStateOutlivesATimeout) {
     h.link->Open();
     h.stream->addChunk({0x02, 'K', '1', 0x10});
     h.stream->addChunk({0x22, 'Z', 0x03}, 5000);
-    EXPECT_EQ(h.readEscaped().result, LinkTimeout);
+    EXPECT_EQ(h.readEscaped().result, LinkResult::LinkTimeout);
     EXPECT_TRUE(h.link->escapedScanner().inFrame());
     EXPECT_TRUE(h.link->escapedScanner().escapePending());
     EXPECT_EQ(h.readEscaped().bytes, (Bytes{0x02, 'Z', 0x03}));
@@ -121,10 +121,10 @@ TEST(ReadEscapedFrame, MoreThanOneBufferQueuedIsReadInTurns) {
     h.stream->queueNow(queued);
     for (const Bytes& frame : expected) {
         const LinkHarness::Read read = h.readEscaped();
-        ASSERT_EQ(read.result, LinkOk);
+        ASSERT_EQ(read.result, LinkResult::LinkOk);
         EXPECT_EQ(read.bytes, frame);
     }
-    EXPECT_EQ(h.readEscaped().result, LinkTimeout);
+    EXPECT_EQ(h.readEscaped().result, LinkResult::LinkTimeout);
 }
 
 Bytes frameOfLength(int payloadLength, bool escaped) {
@@ -154,11 +154,11 @@ TEST(ReadEscapedFrame, OversizeFrameIsDroppedAndTheNextOneKept) {
         h.stream->queueNow(concat({c.first, next}));
         if (c.delivered) {
             const LinkHarness::Read read = h.readEscaped();
-            ASSERT_EQ(read.result, LinkOk);
+            ASSERT_EQ(read.result, LinkResult::LinkOk);
             EXPECT_EQ(read.bytes.size(), 512u);
         }
         EXPECT_EQ(h.readEscaped().bytes, (Bytes{'U', 0x02, 0x03}));
-        EXPECT_EQ(h.readEscaped().result, LinkTimeout);
+        EXPECT_EQ(h.readEscaped().result, LinkResult::LinkTimeout);
     }
 }
 
@@ -169,7 +169,7 @@ TEST(ReadEscapedFrame, OversizeFrameIsSkippedAcrossATimeout) {
     const Bytes big = frameOfLength(700, false);
     h.stream->addChunk(Bytes(big.begin(), big.begin() + 600));
     h.stream->addChunk(concat({Bytes(big.begin() + 600, big.end()), {0x02, 'U', 0x03}}), 5000);
-    EXPECT_EQ(h.readEscaped().result, LinkTimeout);
+    EXPECT_EQ(h.readEscaped().result, LinkResult::LinkTimeout);
     EXPECT_EQ(h.readEscaped().bytes, (Bytes{'U', 0x03}));
 }
 

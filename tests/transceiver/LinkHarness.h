@@ -25,22 +25,20 @@ struct LinkHarness {
     }
 
     struct Read {
-        int result = -1;
+        LinkResult result = LinkResult::LinkTimeout;
         Bytes bytes;
     };
 
     Read readEscaped() {
         std::array<std::uint8_t, 512> out{};
-        int count = -1;
-        const int result = link->ReadEscapedFrame(out.data(), count);
-        return {result, result == LinkOk ? Bytes(out.begin(), out.begin() + count) : Bytes{}};
+        const FrameRead read = link->ReadEscapedFrame(out);
+        return {read.result, read.result == LinkResult::LinkOk ? Bytes(out.begin(), out.begin() + read.count) : Bytes{}};
     }
 
     Read readMarked() {
         std::array<std::uint8_t, 256> out{};
-        int count = -1;
-        const int result = link->ReadMarkedReply(out.data(), count);
-        return {result, result == LinkOk ? Bytes(out.begin(), out.begin() + count) : Bytes{}};
+        const FrameRead read = link->ReadMarkedReply(out);
+        return {read.result, read.result == LinkResult::LinkOk ? Bytes(out.begin(), out.begin() + read.count) : Bytes{}};
     }
 
     MemoryStream* stream = nullptr;

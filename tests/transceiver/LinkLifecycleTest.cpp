@@ -10,7 +10,7 @@ const Bytes G = checkedCommand('G');
 TEST(LinkLifecycle, ClosedAfterConstructionAndWritesFail) {
     LinkHarness h;
     EXPECT_FALSE(h.link->isOpen());
-    EXPECT_EQ(h.link->Write(G), LinkWriteFailed);
+    EXPECT_EQ(h.link->Write(G), LinkResult::LinkWriteFailed);
     EXPECT_TRUE(h.log->writes.empty());
 }
 
@@ -25,7 +25,7 @@ TEST(LinkLifecycle, RefusedOpenLeavesTheLinkClosed) {
     h.stream->setRefuseOpen(true);
     EXPECT_FALSE(h.link->Open());
     EXPECT_FALSE(h.link->isOpen());
-    EXPECT_EQ(h.link->Write(G), LinkWriteFailed);
+    EXPECT_EQ(h.link->Write(G), LinkResult::LinkWriteFailed);
 }
 
 TEST(LinkLifecycle, RefusedSettingsLeaveTheLinkOpenForClose) {
@@ -42,11 +42,11 @@ TEST(LinkLifecycle, OpenOnAnOpenLinkKeepsItUsable) {
     LinkHarness h;
     ASSERT_TRUE(h.link->Open());
     h.stream->addChunk({0x02, 'U', 0x03});
-    ASSERT_EQ(h.readEscaped().result, LinkOk);
+    ASSERT_EQ(h.readEscaped().result, LinkResult::LinkOk);
 
     EXPECT_TRUE(h.link->Open());
     EXPECT_TRUE(h.link->isOpen());
-    EXPECT_EQ(h.link->Write(G), LinkOk);
+    EXPECT_EQ(h.link->Write(G), LinkResult::LinkOk);
     h.stream->addChunk({0x02, 'G', 0x4D, 0xF2, 0x03});
     EXPECT_EQ(h.readEscaped().bytes, (Bytes{'G', 0x4D, 0xF2, 0x03}));
 }
@@ -77,7 +77,7 @@ TEST(LinkWrite, PurgesThenSendsTheBytesAsGiven) {
     h.link->Open();
     h.stream->queueNow(Bytes{0x02, 'K', 0x03});  // stale, from before the command
     const Bytes entry = escapedMessage('A', Bytes{0x05, 0x41});
-    EXPECT_EQ(h.link->Write(entry), LinkOk);
+    EXPECT_EQ(h.link->Write(entry), LinkResult::LinkOk);
     ASSERT_EQ(h.log->writes.size(), 1u);
     EXPECT_EQ(h.log->writes[0], entry);
     EXPECT_EQ(h.log->purgeCalls, 1);
@@ -90,7 +90,7 @@ TEST(LinkWrite, RefusalsReportWriteFailed) {
         h.link->Open();
         h.stream->setRefusePurge(refusePurge);
         h.stream->setRefuseWrite(!refusePurge);
-        EXPECT_EQ(h.link->Write(G), LinkWriteFailed);
+        EXPECT_EQ(h.link->Write(G), LinkResult::LinkWriteFailed);
         EXPECT_TRUE(h.log->writes.empty());
         EXPECT_TRUE(h.link->isOpen());
     }
@@ -99,9 +99,9 @@ TEST(LinkWrite, RefusalsReportWriteFailed) {
 TEST(LinkWrite, WriteAfterCloseFails) {
     LinkHarness h;
     h.link->Open();
-    EXPECT_EQ(h.link->Write(G), LinkOk);
+    EXPECT_EQ(h.link->Write(G), LinkResult::LinkOk);
     h.link->Close();
-    EXPECT_EQ(h.link->Write(G), LinkWriteFailed);
+    EXPECT_EQ(h.link->Write(G), LinkResult::LinkWriteFailed);
     EXPECT_EQ(h.log->writes.size(), 1u);
 }
 
@@ -111,7 +111,7 @@ TEST(LinkPending, SurvivesWriteCloseAndOpen) {
     LinkHarness h;
     h.opened({{0x02, 'K', 0x03, 0x02, 'F', 0x03, 0x02, 'U', 0x03}});
     ASSERT_EQ(h.readEscaped().bytes, (Bytes{'K', 0x03}));
-    ASSERT_EQ(h.link->Write(shortCommand('F')), LinkOk);
+    ASSERT_EQ(h.link->Write(shortCommand('F')), LinkResult::LinkOk);
     EXPECT_EQ(h.readEscaped().bytes, (Bytes{'F', 0x03}));
     h.link->Close();
     h.link->Open();

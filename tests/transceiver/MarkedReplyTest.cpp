@@ -34,10 +34,10 @@ TEST(ReadMarkedReply, Framing) {
         for (const Bytes& chunk : c.chunks) h.stream->addChunk(chunk);
         for (const Bytes& reply : c.replies) {
             const LinkHarness::Read read = h.readMarked();
-            ASSERT_EQ(read.result, LinkOk);
+            ASSERT_EQ(read.result, LinkResult::LinkOk);
             EXPECT_EQ(read.bytes, reply);
         }
-        EXPECT_EQ(h.readMarked().result, LinkTimeout) << "more replies than expected";
+        EXPECT_EQ(h.readMarked().result, LinkResult::LinkTimeout) << "more replies than expected";
     }
 }
 
@@ -50,9 +50,9 @@ TEST(ReadMarkedReply, WaitsTenSecondsAndLeavesOutputUntouched) {
     h.stream->addChunk(text("*p!"), 10001);
     std::array<std::uint8_t, 256> out;
     out.fill(0xEE);
-    int count = -7;
-    EXPECT_EQ(h.link->ReadMarkedReply(out.data(), count), LinkTimeout);
-    EXPECT_EQ(count, -7);
+    const FrameRead read = h.link->ReadMarkedReply(out);
+    EXPECT_EQ(read.result, LinkResult::LinkTimeout);
+    EXPECT_EQ(read.count, 0);
     for (std::uint8_t b : out) ASSERT_EQ(b, 0xEE);
 }
 
@@ -62,11 +62,11 @@ TEST(ReadMarkedReply, AtMost255BytesBeforeTheEndMarker) {
     h.link->Open();
     h.stream->queueNow(concat({reply(255), text("!"), reply(256), text("!*r!")}));
     const LinkHarness::Read longest = h.readMarked();
-    ASSERT_EQ(longest.result, LinkOk);
+    ASSERT_EQ(longest.result, LinkResult::LinkOk);
     EXPECT_EQ(longest.bytes, reply(255));
     // One byte more is no reply: it is skipped up to the next start marker.
     EXPECT_EQ(h.readMarked().bytes, text("*r"));
-    EXPECT_EQ(h.readMarked().result, LinkTimeout);
+    EXPECT_EQ(h.readMarked().result, LinkResult::LinkTimeout);
 }
 
 TEST(ReadMarkedReply, ManyRepliesQueuedAtOnceAreAllDelivered) {

@@ -41,7 +41,7 @@ TEST_P(Replay, DeliversTheCapturedFrames) {
             break;
         case CaptureStep::Kind::Out: {
             const std::size_t before = h.log->writes.size();
-            ASSERT_EQ(h.link->Write(step.bytes), LinkOk);
+            ASSERT_EQ(h.link->Write(step.bytes), LinkResult::LinkOk);
             ASSERT_EQ(h.log->writes.size(), before + 1);
             EXPECT_EQ(h.log->writes.back(), step.bytes);
             break;
@@ -51,7 +51,7 @@ TEST_P(Replay, DeliversTheCapturedFrames) {
             break;
         case CaptureStep::Kind::Frame: {
             const LinkHarness::Read read = marked ? h.readMarked() : h.readEscaped();
-            ASSERT_EQ(read.result, LinkOk);
+            ASSERT_EQ(read.result, LinkResult::LinkOk);
             EXPECT_EQ(read.bytes.size(), step.bytes.size());
             EXPECT_EQ(read.bytes, step.bytes);
             last = read.bytes;
@@ -64,7 +64,7 @@ TEST_P(Replay, DeliversTheCapturedFrames) {
             break;
         case CaptureStep::Kind::Timeout: {
             const LinkHarness::Read read = marked ? h.readMarked() : h.readEscaped();
-            EXPECT_EQ(read.result, LinkTimeout);
+            EXPECT_EQ(read.result, LinkResult::LinkTimeout);
             break;
         }
         }

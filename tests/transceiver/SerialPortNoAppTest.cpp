@@ -24,11 +24,11 @@ TEST(SerialPortWithoutApplication, ReadsAndTimesOut) {
 
     pty.send({0x02, 'U', 0x03});
     std::array<std::uint8_t, 512> out{};
-    int count = 0;
-    ASSERT_EQ(link.ReadEscapedFrame(out.data(), count), LinkOk);
-    EXPECT_EQ(Bytes(out.begin(), out.begin() + count), (Bytes{'U', 0x03}));
+    const FrameRead read = link.ReadEscapedFrame(out);
+    ASSERT_EQ(read.result, LinkResult::LinkOk);
+    EXPECT_EQ(Bytes(out.begin(), out.begin() + read.count), (Bytes{'U', 0x03}));
 
-    EXPECT_EQ(link.ReadMarkedReply(out.data(), count), LinkTimeout);
+    EXPECT_EQ(link.ReadMarkedReply(std::span(out).first<kMarkedReplyRoom>()).result, LinkResult::LinkTimeout);
 }
 
 }  // namespace

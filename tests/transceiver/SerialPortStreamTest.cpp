@@ -1,10 +1,12 @@
 #include "PtyPair.h"
 
 #include "base/ProgramSettings.h"
+#include "base/WorkerThread.h"
 #include "transceiver/SerialPortStream.h"
 #include "transceiver/UsbFtdi.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -12,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
 
 namespace varnek::test {
 namespace {
@@ -31,15 +34,14 @@ protected:
 };
 
 struct Read {
-    int result = -1;
+    LinkResult result = LinkResult::LinkTimeout;
     Bytes bytes;
 };
 
 Read readEscaped(USB_ftdi& link) {
     std::array<std::uint8_t, 512> out{};
-    int count = -1;
-    const int result = link.ReadEscapedFrame(out.data(), count);
-    return {result, result == LinkOk ? Bytes(out.begin(), out.begin() + count) : Bytes{}};
+    const FrameRead read = link.ReadEscapedFrame(out);
+    return {read.result, read.result == LinkResult::LinkOk ? Bytes(out.begin(), out.begin() + read.count) : Bytes{}};
 }
 
 const Bytes GReply{0x02, 'G', 0x4D, 0xF2, 0x03};
@@ -53,35 +55,48 @@ TEST_F(SerialPortStreamTest, OpensTheDeviceNamedBySettingAndTalksBothWays) {
     USB_ftdi link(makeSerialPortStream(settings), LinkWaits{2000, 2000});
     ASSERT_TRUE(link.Open());
 
-    ASSERT_EQ(link.Write(checkedCommand('G')), LinkOk);
+    ASSERT_EQ(link.Write(checkedCommand('G')), LinkResult::LinkOk);
     EXPECT_EQ(pty.receive(5, 2000), checkedCommand('G'));
 
     pty.send(GReply);
     const Read reply = readEscaped(link);
-    ASSERT_EQ(reply.result, LinkOk);
+    ASSERT_EQ(reply.result, LinkResult::LinkOk);
     EXPECT_EQ(reply.bytes, (Bytes{'G', 0x4D, 0xF2, 0x03}));
 
     pty.send({'*', 'p', '!'});
     std::array<std::uint8_t, 256> out{};
-    int count = 0;
-    ASSERT_EQ(link.ReadMarkedReply(out.data(), count), LinkOk);
-    EXPECT_EQ(Bytes(out.begin(), out.begin() + count), (Bytes{'*', 'p'}));
+    const FrameRead read = link.ReadMarkedReply(out);
+    ASSERT_EQ(read.result, LinkResult::LinkOk);
+    EXPECT_EQ(Bytes(out.begin(), out.begin() + read.count), (Bytes{'*', 'p'}));
 }
 
-// The wait runs the event loop: a timer that fires during it gets to send the reply. A wait that
-// blocked the thread would never see the reply and time out.
-TEST_F(SerialPortStreamTest, EventsRunWhileTheLinkWaits) {
+// The link waits on a worker, as the windows run it: the thread that started the read keeps
+// running its events meanwhile, and a timer of its own gets to send the reply the read is
+// waiting for. The port is opened, used and let go on the worker, the thread it belongs to.
+TEST_F(SerialPortStreamTest, EventsRunWhileTheLinkWaitsOnItsWorker) {
     USB_ftdi link(makeSerialPortStream(pty.devicePath()), LinkWaits{10000, 10000});
-    ASSERT_TRUE(link.Open());
+    WorkerThread worker;
+    bool opened = false;
+    worker.runAndWait([&] { opened = link.Open(); });
+    ASSERT_TRUE(opened);
+    std::atomic<bool> done{false};
+    Read reply;
+    worker.post([&] {
+        reply = readEscaped(link);
+        done = true;
+    });
     bool fired = false;
     QTimer::singleShot(50, [&] {
         fired = true;
         pty.send(GReply);
     });
-    const Read reply = readEscaped(link);
+    const QDeadlineTimer deadline(10000);
+    while (!done && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_TRUE(done.load());
     EXPECT_TRUE(fired);
-    ASSERT_EQ(reply.result, LinkOk);
+    ASSERT_EQ(reply.result, LinkResult::LinkOk);
     EXPECT_EQ(reply.bytes, (Bytes{'G', 0x4D, 0xF2, 0x03}));
+    worker.runAndWait([&] { EXPECT_TRUE(link.Close()); });
 }
 
 TEST_F(SerialPortStreamTest, SilenceTimesOutAndLeavesOutputUntouched) {
@@ -89,10 +104,10 @@ TEST_F(SerialPortStreamTest, SilenceTimesOutAndLeavesOutputUntouched) {
     ASSERT_TRUE(link.Open());
     std::array<std::uint8_t, 512> out;
     out.fill(0xEE);
-    int count = -7;
-    EXPECT_EQ(link.ReadEscapedFrame(out.data(), count), LinkTimeout);
-    EXPECT_EQ(link.ReadMarkedReply(out.data(), count), LinkTimeout);
-    EXPECT_EQ(count, -7);
+    EXPECT_EQ(link.ReadEscapedFrame(out).result, LinkResult::LinkTimeout);
+    const FrameRead marked = link.ReadMarkedReply(std::span(out).first<kMarkedReplyRoom>());
+    EXPECT_EQ(marked.result, LinkResult::LinkTimeout);
+    EXPECT_EQ(marked.count, 0);
     for (std::uint8_t b : out) ASSERT_EQ(b, 0xEE);
 }
 
@@ -101,7 +116,7 @@ TEST_F(SerialPortStreamTest, WriteDropsBytesQueuedBeforeIt) {
     ASSERT_TRUE(link.Open());
     pty.send({0x02, 'K', 0x03});
     ASSERT_TRUE(pty.deviceHasInput(2000));
-    ASSERT_EQ(link.Write(shortCommand('F')), LinkOk);
+    ASSERT_EQ(link.Write(shortCommand('F')), LinkResult::LinkOk);
     pty.send({0x02, 'F', 0x03});
     EXPECT_EQ(readEscaped(link).bytes, (Bytes{'F', 0x03}));
 }
@@ -122,7 +137,7 @@ TEST_F(SerialPortStreamTest, FramesQueuedBeyondOneBufferAreAllRead) {
     pty.send(all);
     for (const Bytes& frame : expected) {
         const Read read = readEscaped(link);
-        ASSERT_EQ(read.result, LinkOk);
+        ASSERT_EQ(read.result, LinkResult::LinkOk);
         EXPECT_EQ(read.bytes, frame);
     }
 }
@@ -131,11 +146,11 @@ TEST_F(SerialPortStreamTest, OpenTwiceStaysUsableAndCloseEndsWrites) {
     USB_ftdi link(makeSerialPortStream(pty.devicePath()), LinkWaits{2000, 2000});
     ASSERT_TRUE(link.Open());
     ASSERT_TRUE(link.Open());
-    ASSERT_EQ(link.Write(shortCommand('R')), LinkOk);
+    ASSERT_EQ(link.Write(shortCommand('R')), LinkResult::LinkOk);
     EXPECT_EQ(pty.receive(3, 2000), shortCommand('R'));
     EXPECT_TRUE(link.Close());
     EXPECT_FALSE(link.isOpen());
-    EXPECT_EQ(link.Write(shortCommand('R')), LinkWriteFailed);
+    EXPECT_EQ(link.Write(shortCommand('R')), LinkResult::LinkWriteFailed);
 }
 
 TEST_F(SerialPortStreamTest, VanishedDeviceEndsReadsAndWrites) {
@@ -143,10 +158,9 @@ TEST_F(SerialPortStreamTest, VanishedDeviceEndsReadsAndWrites) {
     ASSERT_TRUE(link.Open());
     pty.hangUp();
     std::array<std::uint8_t, 512> out{};
-    int count = 0;
-    EXPECT_EQ(link.ReadEscapedFrame(out.data(), count), LinkTimeout);
-    EXPECT_EQ(link.ReadMarkedReply(out.data(), count), LinkTimeout);
-    EXPECT_EQ(link.Write(shortCommand('R')), LinkWriteFailed);
+    EXPECT_EQ(link.ReadEscapedFrame(out).result, LinkResult::LinkTimeout);
+    EXPECT_EQ(link.ReadMarkedReply(std::span(out).first<kMarkedReplyRoom>()).result, LinkResult::LinkTimeout);
+    EXPECT_EQ(link.Write(shortCommand('R')), LinkResult::LinkWriteFailed);
     EXPECT_TRUE(link.Close());
 }
 
@@ -154,7 +168,7 @@ TEST_F(SerialPortStreamTest, MissingDeviceDoesNotOpen) {
     USB_ftdi link(makeSerialPortStream(QStringLiteral("/dev/varnek-no-such-port")));
     EXPECT_FALSE(link.Open());
     EXPECT_FALSE(link.isOpen());
-    EXPECT_EQ(link.Write(checkedCommand('G')), LinkWriteFailed);
+    EXPECT_EQ(link.Write(checkedCommand('G')), LinkResult::LinkWriteFailed);
 }
 
 }  // namespace

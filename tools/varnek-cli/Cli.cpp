@@ -27,7 +27,7 @@ const std::map<QString, Command>& commands() {
           QStringLiteral("which arresters need attention, most urgent first (with --server: on the fleet server's data)"),
           fleetCommand}},
         {QStringLiteral("history"),
-         {QStringLiteral("history SERIAL [--resistive] [--csv]"), QStringLiteral("the shown history of one sensor"),
+         {QStringLiteral("history SERIAL [--resistive] [--provenance] [--csv]"), QStringLiteral("the shown history of one sensor"),
           historyCommand}},
         {QStringLiteral("import"),
          {QStringLiteral("import ARCHIVE"),
@@ -41,6 +41,11 @@ const std::map<QString, Command>& commands() {
         {QStringLiteral("merge"),
          {QStringLiteral("merge ARCHIVE"), QStringLiteral("add an archive's measurements not yet present"),
           mergeCommand}},
+        {QStringLiteral("reevaluate"),
+         {QStringLiteral("reevaluate [--dry-run] [--type TYPE]... [--all] [--csv]"),
+          QStringLiteral("evaluate stored resistive readings again from their waveforms with the current maker data "
+                         "(with --all also those whose maker data are unknown), keeping .BAK backups"),
+          reevaluateCommand}},
         {QStringLiteral("receive"),
          {QStringLiteral("receive [--port DEVICE] [--save] [--note TEXT] [--pc-time-on-bad-timestamp]"),
           QStringLiteral("receive the transceiver's data as the receive window does"), receiveCommand}},
@@ -123,6 +128,11 @@ int runCli(const QStringList& arguments, const QString& executableDir, QTextStre
     CommandEnv env{dataDir.isEmpty() ? DataPaths::forExecutable(executableDir)
                                      : DataPaths::forDataDir(dataDir, executableDir),
                    args, out, err};
+    if (const QString now = qEnvironmentVariable("VARNEK_NOW"); !now.isEmpty()) {
+        const QDateTime fixed = QDateTime::fromString(now, Qt::ISODate);
+        if (!fixed.isValid()) return usageError(err, QStringLiteral("VARNEK_NOW is not a date and time: ") + now);
+        env.clock = [fixed] { return fixed; };
+    }
     try {
         return it->second.run(env);
     } catch (const db::DbError& e) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/Clock.h"
 #include "base/DataPaths.h"
 
 #include <QStringList>
@@ -20,6 +21,10 @@ struct CommandEnv {
     QStringList args;  // the command's own arguments
     QTextStream& out;
     QTextStream& err;
+    // The present moment of the commands that stamp what they write (backups, sync times): the
+    // PC's clock, or the moment VARNEK_NOW gives (ISO 8601 local time), so that a script or a
+    // test can run a day's work at a chosen time.
+    Clock clock = systemClock();
 };
 
 struct Command {
@@ -48,6 +53,7 @@ int serverCommand(CommandEnv& env);
 int syncCommand(CommandEnv& env);
 int mailCommand(CommandEnv& env);
 int compactCommand(CommandEnv& env);
+int reevaluateCommand(CommandEnv& env);
 
 // The fleet server's setting, and "--server CONNINFO" taken out of `args` in its place; false
 // (usage printed) when the option lacks its value.

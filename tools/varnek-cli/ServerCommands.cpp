@@ -86,7 +86,7 @@ int syncCommand(CommandEnv& env) {
     }
     if (conninfo.isEmpty()) return noServer(env, "sync");
     try {
-        const db::SyncReport report = db::FleetSync(env.paths.lcmdataDir, conninfo, systemClock()).run();
+        const db::SyncReport report = db::FleetSync(env.paths.lcmdataDir, conninfo, env.clock).run();
         for (const QString& line : report.lines()) env.out << line << '\n';
     } catch (const db::ServerError& e) {
         return serverFailed(env, "sync", e.text());

@@ -51,7 +51,7 @@ int importCommand(CommandEnv& env) {
     if (!archiveArgument(env, "import", archive)) return kUsage;
     ScriptedPrompter prompter = sayingYes();
     const admin::ArchiveResult result =
-        admin::ImportOperation(env.paths.lcmdataDir, systemClock()).run(archive, prompter);
+        admin::ImportOperation(env.paths.lcmdataDir, env.clock).run(archive, prompter);
     if (!result.done()) return failed(env, "import", result);
     for (const QString& backup : result.files) env.out << "kept " << backup << '\n';
     return kOk;
@@ -73,7 +73,7 @@ int adoptCommand(CommandEnv& env) {
     QString folder;
     if (!archiveArgument(env, "adopt", folder, "DIR")) return kUsage;
     ScriptedPrompter prompter = sayingYes();
-    admin::AdoptOperation adopt(env.paths.lcmdataDir, systemClock());
+    admin::AdoptOperation adopt(env.paths.lcmdataDir, env.clock);
     const admin::ArchiveResult result = adopt.run(folder, prompter);
     if (!result.done()) return failed(env, "adopt", result);
     for (const QString& line : adopt.report().lines()) env.out << line << '\n';
@@ -93,7 +93,7 @@ int compactCommand(CommandEnv& env) {
         return kUsage;
     }
     ScriptedPrompter prompter = sayingYes();
-    admin::CompactOperation compact(env.paths.lcmdataDir, systemClock());
+    admin::CompactOperation compact(env.paths.lcmdataDir, env.clock);
     const admin::ArchiveResult result = compact.run(prompter);
     if (!result.done()) return failed(env, "compact", result);
     const auto mb = [](std::int64_t bytes) { return QString::number(double(bytes) / 1e6, 'f', 1); };

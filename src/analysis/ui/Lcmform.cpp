@@ -51,6 +51,7 @@ TFormVUD::TFormVUD(const AppContext& context, QWidget* owner)
     // The manufacturer data's key takes a noticeable moment to derive; it is made while the user
     // chooses the arrester, not when the phase is chosen.
     prepareManufacturerKey(context.paths.manufacturerFile(), context.settings);
+    session_->setCurrentMakerData(makerDataVersionOf(context.paths.manufacturerFile(), context.settings));
     setObjectName(QStringLiteral("FormVUD"));
     setWindowTitle(QStringLiteral("VARNEK-II Leakage current data plot"));
     setHelpContext(this, kWindowHelp);
@@ -130,6 +131,7 @@ void TFormVUD::buildWindow() {
     btnClose = button(QStringLiteral("btnClose"), QStringLiteral("Close"), 542, 449, 75);
 
     model_ = new LeakageTableModel(this);
+    model_->setProvenance(&session_->provenance());
     DBGrid1 = new QTableView(client);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     DBGrid1->setGeometry(5, 169, 623, 161);

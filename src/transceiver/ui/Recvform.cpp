@@ -22,6 +22,8 @@
 #include <QScreen>
 #include <QTableView>
 
+#include <optional>
+
 namespace varnek {
 
 namespace {
@@ -148,6 +150,7 @@ void TFormRecv::buildControls() {
     // The grid is hidden while the dialogue fills it.
     connect(session, &ReceiveSession::runningChanged, StringGrid1, [this](bool running) {
         StringGrid1->setVisible(!running);
+        setControlsEnabled(!running);
     });
     connect(&session->grid(), &ReceiveGridModel::currentRowChanged, StringGrid1,
             [this](int row) { StringGrid1->selectRow(row); });
@@ -163,30 +166,29 @@ void TFormRecv::buildControls() {
 
 void TFormRecv::btnRequestClick() {
     if (session_->isRunning()) return;
-    setControlsEnabled(false);
-    refusingClose_ = true;
-    const auto restore = qScopeGuard([this] {
-        // Clicks, keys and close requests held back while the dialogue ran arrive now, at
-        // disabled controls and a window that refuses to close, and are dropped: a second
-        // request, or closing the window and losing the grid, must be a new decision of the user.
-        QCoreApplication::processEvents();
-        refusingClose_ = false;
-        setControlsEnabled(true);
-    });
-    session_->request();
+    // The dialogue runs on the session's worker; the window repaints and moves meanwhile, takes
+    // no input and refuses to close until the session says it is over.
+    session_->start();
 }
 
 void TFormRecv::btnSaveClick() {
     if (session_->isRunning()) return;
     std::vector<int> selected;
     for (const QModelIndex& index : StringGrid1->selectionModel()->selectedRows()) selected.push_back(index.row());
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    // An engine error ends the action without a message; the rows not yet saved stay.
-    try {
-        session_->save(selected, txtNote->text());
-    } catch (const std::exception&) {
+    // A save the database refuses is told, or the user would close the window believing the
+    // readings stored; the rows not yet saved stay for another try.
+    std::optional<QString> refused;
+    {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+        try {
+            const MeasurementSaveOutcome outcome = session_->save(selected, txtNote->text());
+            if (!outcome.failure.isEmpty() && !outcome.failureShown) refused = outcome.failure;
+        } catch (const std::exception& e) {
+            refused = QString::fromUtf8(e.what());
+        }
     }
-    QApplication::restoreOverrideCursor();
+    if (refused) prompter_->error(*refused);
 }
 
 void TFormRecv::setControlsEnabled(bool enabled) {
@@ -198,7 +200,7 @@ void TFormRecv::setControlsEnabled(bool enabled) {
 
 void TFormRecv::closeEvent(QCloseEvent* event) {
     // The link is in the middle of a wait: the window stays, also once the dialogue has ended.
-    if (session_->isRunning() || refusingClose_) {
+    if (session_->isRunning()) {
         event->ignore();
         return;
     }
@@ -206,7 +208,7 @@ void TFormRecv::closeEvent(QCloseEvent* event) {
 }
 
 void TFormRecv::reject() {
-    if (session_->isRunning() || refusingClose_) return;
+    if (session_->isRunning()) return;
     // Readings that were not saved are given up with the window.
     try {
         session_->close();

@@ -75,8 +75,6 @@ private:
     std::unique_ptr<db::Database> database_;
     std::unique_ptr<ReceiveSession> session_;
     bool centred_ = false;
-    // From "Request Data" until the input held back meanwhile has been dropped.
-    bool refusingClose_ = false;
 };
 
 }  // namespace varnek

@@ -15,7 +15,6 @@
 #include <QCloseEvent>
 #include <QFocusEvent>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QGridLayout>
 #include <QIcon>
 #include <QLabel>
@@ -65,10 +64,16 @@ TFormSetup::TFormSetup(const AppContext& context, SetupTransferState& transferSt
 
     buildControls();
     layoutControls();
-    progress_.changed = [this](int position) { ProgressBar1->setValue(position); };
+    progress_.changed = [this](int position) {
+        postTo(this, [this, position] { ProgressBar1->setValue(position); });
+    };
 }
 
-TFormSetup::~TFormSetup() = default;
+TFormSetup::~TFormSetup() {
+    stopping_ = true;
+    // The port belongs to the worker: it is let go there.
+    if (worker_) worker_->runAndWait([this] { link_.reset(); });
+}
 
 void TFormSetup::openModal(const AppContext& context, SetupTransferState& transferState, QWidget* owner) {
     std::unique_ptr<TFormSetup> form;
@@ -275,21 +280,28 @@ void TFormSetup::btnRemoveClick() {
 
 void TFormSetup::btnSendClick() {
     if (busy_) return;
-    busy_ = true;
-    // The link's waits hold user input back; what the user clicked meanwhile reaches only
-    // disabled controls once the transfer is over.
-    const QList<QWidget*> controls = findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
-    for (QWidget* w : controls) w->setEnabled(false);
+    setBusy(true);
+    // The transfer runs on the window's worker, where the link lives; its questions, the bar and
+    // the printed list come back here through queued calls, so the window keeps repainting.
+    if (!worker_) worker_ = std::make_unique<WorkerThread>();
+    const QStringList entries = session_->list().entries();
+    worker_->post([this, entries] {
+        QueuedPrompter prompter(*prompter_, this, &stopping_);
+        SetupTransfer transfer(*link_, prompter, transferState_, progress_);
+        transfer.printReport = [this](const QStringList& shown) {
+            callOn(this, [this, shown] {
+                if (showReport) showReport(session_->query().reportRows(shown));
+            }, &stopping_);
+        };
+        transfer.send(entries);
+        postTo(this, [this] { setBusy(false); });
+    });
+}
 
-    SetupTransfer transfer(*link_, *prompter_, transferState_, progress_);
-    transfer.printReport = [this](const QStringList& entries) {
-        if (showReport) showReport(session_->query().reportRows(entries));
-    };
-    transfer.send(session_->list().entries());
-
-    QCoreApplication::processEvents();
-    for (QWidget* w : controls) w->setEnabled(true);
-    busy_ = false;
+void TFormSetup::setBusy(bool busy) {
+    busy_ = busy;
+    for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) w->setEnabled(!busy);
+    emit busyChanged(busy);
 }
 
 void TFormSetup::btnCloseClick() { close(); }
@@ -301,7 +313,10 @@ void TFormSetup::showPreview(const std::vector<db::ArresterRecord>& rows) {
 
 void TFormSetup::done(int result) {
     if (busy_) return;
-    link_->Close();
+    if (worker_)
+        worker_->runAndWait([this] { link_->Close(); });
+    else
+        link_->Close();
     QDialog::done(result);
 }
 

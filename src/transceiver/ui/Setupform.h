@@ -1,10 +1,12 @@
 #pragma once
 
+#include "base/WorkerThread.h"
 #include "db/Records.h"
 #include "transceiver/SetupProgress.h"
 
 #include <QDialog>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -37,7 +39,7 @@ class SetupTransferState;
 // What is added, refused and sent is SetupSession and SetupTransfer; the window shows them.
 //
 // While a transfer runs the window stays on screen and repaints, but takes no input and cannot
-// be closed: the link waits inside a nested event loop that holds user input back.
+// be closed: the transfer runs on the window's worker thread.
 class TFormSetup : public QDialog {
     Q_OBJECT
 public:
@@ -54,6 +56,12 @@ public:
 
     const SetupSession& session() const { return *session_; }
     bool isBusy() const { return busy_; }
+
+signals:
+    // A transfer started (true) or ended (false).
+    void busyChanged(bool busy);
+
+public:
 
     // Shows the printed list of these rows. By default a print preview; tests replace it.
     std::function<void(const std::vector<db::ArresterRecord>& rows)> showReport;
@@ -104,6 +112,7 @@ private:
     void showList();
     void focusFor(int addResult);
     void showPreview(const std::vector<db::ArresterRecord>& rows);
+    void setBusy(bool busy);
 
     const AppContext& context_;
     SetupTransferState& transferState_;
@@ -111,8 +120,11 @@ private:
     std::unique_ptr<db::Database> database_;
     std::unique_ptr<SetupSession> session_;
     std::unique_ptr<USB_ftdi> link_;
+    // Used on the worker only, while a transfer runs.
     SetupProgress progress_;
     bool busy_ = false;
+    std::atomic<bool> stopping_{false};
+    std::unique_ptr<WorkerThread> worker_;
     bool centred_ = false;
 };
 

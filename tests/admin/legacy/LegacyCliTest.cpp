@@ -3,7 +3,6 @@
 
 #include <QCoreApplication>
 #include <QProcess>
-#include <QThread>
 
 namespace varnek::legacy::testing {
 namespace {
@@ -36,8 +35,14 @@ struct CliRun {
 
 class LegacyCliTest : public LegacyTest {
 protected:
-    CliRun cli(const QStringList& args) const {
+    // `now`, when valid, is the moment the tool takes for the PC's clock.
+    CliRun cli(const QStringList& args, const QDateTime& now = {}) const {
         QProcess p;
+        if (now.isValid()) {
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("VARNEK_NOW"), now.toString(Qt::ISODate));
+            p.setProcessEnvironment(environment);
+        }
         p.start(QStringLiteral(VARNEK_BUILD_DIR "/varnek-cli"),
                 QStringList{QStringLiteral("--data-dir"), QFileInfo(localDir).absolutePath()} + args);
         if (!p.waitForFinished(60000)) return {};
@@ -46,8 +51,10 @@ protected:
 };
 
 TEST_F(LegacyCliTest, AdoptImportAndMergeAnEarlierInstallation) {
-    const CliRun adopted = cli({QStringLiteral("adopt"), fixture(QStringLiteral("odd-lcmdata"))});
+    const QDateTime adoptedAt(QDate(2026, 3, 2), QTime(9, 15, 0));
+    const CliRun adopted = cli({QStringLiteral("adopt"), fixture(QStringLiteral("odd-lcmdata"))}, adoptedAt);
     EXPECT_EQ(adopted.code, 0) << adopted.err.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(localDir + QStringLiteral("/LCData.DB_260302_091500.BAK")));
     const QStringList lines = adopted.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     EXPECT_EQ(lines.value(0), QStringLiteral("Taken over: 3 sensors, 6 resistive readings, 3 total leakage readings, 4 surges."));
     EXPECT_EQ(lines.value(1), QStringLiteral("3 readings or surges are of sensors that are not registered; they are shown once such a sensor is registered."));
@@ -60,10 +67,9 @@ TEST_F(LegacyCliTest, AdoptImportAndMergeAnEarlierInstallation) {
     const CliRun merged = cli({QStringLiteral("merge"), fixture(QStringLiteral("archives/legacy.zip"))});
     EXPECT_EQ(merged.code, 0) << merged.err.toStdString();
     EXPECT_EQ(merged.out, QStringLiteral("added 0 surge(s), 0 resistive reading(s), 0 total leakage reading(s)\n"));
-    // Backups are named to the second: the import's may not meet the adopt's.
-    const QDateTime adoptedAt = QDateTime::currentDateTime();
-    while (QDateTime::currentDateTime().toSecsSinceEpoch() == adoptedAt.toSecsSinceEpoch()) QThread::msleep(20);
-    const CliRun imported = cli({QStringLiteral("import"), fixture(QStringLiteral("archives/legacy.zip"))});
+    // Backups are named to the second: the import's, a second later, may not meet the adopt's.
+    const CliRun imported =
+        cli({QStringLiteral("import"), fixture(QStringLiteral("archives/legacy.zip"))}, adoptedAt.addSecs(1));
     EXPECT_EQ(imported.code, 0) << imported.err.toStdString();
     EXPECT_EQ(imported.out.count(QStringLiteral("kept ")), 5);
 }

@@ -39,7 +39,7 @@ TEST_F(LegacyTest, AdoptedReadingsEqualTheSameReadingsSavedByTheProgram) {
     }
     // The sensor of the local database is replaced; its tables are kept as backups.
     EXPECT_FALSE(db::ArresterTable(*adopted).findById(10300003));
-    EXPECT_EQ(result.files.size(), 5);
+    EXPECT_EQ(result.files.size(), 6);  // the five tables and the record of their readings' maker data
     EXPECT_EQ(askedTexts(yes).value(0), QStringLiteral("Overwrite existing database?"));
     EXPECT_EQ(askedTexts(yes).value(1), result.message);
     EXPECT_EQ(adopt.report().sensors, 3);

@@ -166,7 +166,8 @@ TEST_F(TransferTest, ImportGivesTheTargetTheSourceDatabaseAndKeepsDatedBackups) 
                                  "TotalLeakage.DB_240131_142505.BAK"};
     QStringList made;
     for (const QString& p : result.files) made << QFileInfo(p).fileName();
-    EXPECT_EQ(made, backups);
+    // Which maker data evaluated the replaced readings goes aside with them, last.
+    EXPECT_EQ(made, backups + QStringList{QStringLiteral("LCDataSource.DB_240131_142506.BAK")});
     const auto after = fileHashes(targetDir);
     for (const QString& b : backups) {
         const QString original = b.left(b.indexOf(QStringLiteral("_24")));

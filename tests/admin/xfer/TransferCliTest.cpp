@@ -39,7 +39,7 @@ TEST_F(TransferCliTest, ExportImportMergeRunTheWindowsCode) {
 
     const CliRun imported = run(cli::importCommand, targetDir, {archive});
     EXPECT_EQ(imported.code, 0) << imported.err.toStdString();
-    EXPECT_EQ(imported.out.count(QStringLiteral("kept ")), 5);
+    EXPECT_EQ(imported.out.count(QStringLiteral("kept ")), 6);  // five tables, the record of their maker data
     EXPECT_TRUE(imported.out.contains(QStringLiteral("/arrester.DB_"))) << imported.out.toStdString();
     EXPECT_EQ(rows(*target(), db::Table::LCData), rows(*source(), db::Table::LCData));
 

@@ -75,7 +75,9 @@ TEST_F(DatabaseTest, CreatesEveryTableFileWithItsFieldsInOrder) {
         EXPECT_EQ(columnsInFile(path, info->sqlName), fields) << file;
         EXPECT_EQ(fieldNames(info->table), fields) << file;
     }
-    EXPECT_EQ(QDir(dir.filePath(QStringLiteral("lcmdata"))).entryList(QDir::Files).size(), 8);
+    // The eight tables and the record of which maker data evaluated each reading.
+    EXPECT_EQ(QDir(dir.filePath(QStringLiteral("lcmdata"))).entryList(QDir::Files).size(), 9);
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("lcmdata/LCDataSource.DB"))));
 }
 
 TEST_F(DatabaseTest, SqlNamesEveryTableInOneStatement) {

@@ -26,6 +26,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 using namespace varnek;
 using namespace varnek::testing;
 
@@ -56,6 +60,27 @@ struct Harness {
     }
 };
 
+// A transceiver on a slow line: it answers the start command, then holds its answer to the next
+// one until the test lets it go, and ends the dialogue with U. The link waits on the window's
+// worker meanwhile.
+struct HeldTransceiver {
+    std::atomic<bool> waiting{false};
+    std::atomic<bool> released{false};
+
+    std::unique_ptr<ByteStream> stream() {
+        auto memory = std::make_unique<MemoryStream>();
+        memory->setResponder([this](std::span<const std::uint8_t> command) {
+            if (command.size() > 1 && command[1] == 'G')
+                return std::vector<MemoryStream::Chunk>{{replyFrame(Bytes{'G'}, true), 0}};
+            if (!waiting.exchange(true))
+                while (!released) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            return std::vector<MemoryStream::Chunk>{{replyFrame(Bytes{'U'}, true), 0}};
+        });
+        return memory;
+    }
+    void release() { released = true; }
+};
+
 // Answers nothing: the adapter cannot be opened.
 std::unique_ptr<ByteStream> absentAdapter() {
     auto stream = std::make_unique<MemoryStream>();
@@ -73,6 +98,7 @@ private slots:
     void noAdapterWarnsAndLeavesOneEmptyRow();
     void closingIsRefusedWhileTheDialogueRuns();
     void receivesFromTheSimulatorAndSavesWithTheNote();
+    void aSaveTheDatabaseRefusesIsToldAndTheRowStays();
     void walkRequestWithCloseAskedMeanwhile();
     void tabLeavesTheGrid();
 };
@@ -159,23 +185,23 @@ void RecvformTest::noAdapterWarnsAndLeavesOneEmptyRow() {
 
 void RecvformTest::closingIsRefusedWhileTheDialogueRuns() {
     Harness h;
-    auto stream = std::make_unique<MemoryStream>();
-    MemoryStream* raw = stream.get();
-    TFormRecv form(h.context, nullptr, std::move(stream));
+    HeldTransceiver transceiver;
+    TFormRecv form(h.context, nullptr, transceiver.stream());
     QVERIFY(user::showActive(&form));
-    bool visibleAfterClose = false;
-    bool gridVisible = true;
-    raw->setResponder([&](std::span<const std::uint8_t>) {
-        // The window manager's close reaches the window while the link waits.
-        user::closeFromTitleBar(&form);
-        visibleAfterClose = form.isVisible();
-        gridVisible = form.StringGrid1->isVisible();
-        return std::vector<MemoryStream::Chunk>{{replyFrame(Bytes{'U'}, true), 0}};
-    });
     user::click(form.btnRequest);
-    QVERIFY(visibleAfterClose);
-    QVERIFY(!gridVisible);
+    // The click came back while the link still waits: the window is not held inside it.
+    QTRY_VERIFY(transceiver.waiting);
+    QVERIFY(form.session().isRunning());
+    QVERIFY(!form.StringGrid1->isVisible());
+    QVERIFY(!form.btnRequest->isEnabled());
+    // The window manager's close reaches the window while the link waits.
+    user::closeFromTitleBar(&form);
+    user::key(Qt::Key_Escape);
+    QVERIFY(form.isVisible());
+    transceiver.release();
     QTRY_VERIFY(form.StringGrid1->isVisible());
+    QVERIFY(form.isVisible());
+    QVERIFY(form.btnRequest->isEnabled());
     user::closeFromTitleBar(&form);
     QTRY_VERIFY(!form.isVisible());
 }
@@ -248,33 +274,87 @@ void RecvformTest::receivesFromTheSimulatorAndSavesWithTheNote() {
     QCOMPARE(db->count(db::Table::LCDataTemp), 0);
 }
 
+// The database refuses the save (here a trigger stands in for a full disk): the user reads the
+// engine's reason, and the row stays in the grid with its readings, to be saved again.
+void RecvformTest::aSaveTheDatabaseRefusesIsToldAndTheRowStays() {
+    varnek::test::SimProcess sim({QStringLiteral("--scenario"), QStringLiteral(VARNEK_RECEIVE_DATA_DIR "/three-sensors.json")});
+    QVERIFY(!sim.devicePath().isEmpty());
+    Harness h;
+    h.usePort(sim.devicePath());
+    auto db = db::Database::open(h.context.paths.lcmdataDir);
+    {
+        db::ArresterRecord r;
+        r.id = 10500002;
+        r.station = QStringLiteral("AB");
+        r.pos = QStringLiteral("T1");
+        r.phase = QStringLiteral("S");
+        r.staPosPha = QStringLiteral("AB__T1__S__");
+        r.type = QStringLiteral("VX-24");
+        r.mode = 3;
+        r.frequency = 50;
+        r.ratVoltage = 120;
+        r.updated = QDateTime(QDate(2020, 1, 1), QTime(0, 0));
+        db::ArresterTable(*db).insert(r);
+    }
+    TFormRecv form(h.context, nullptr);
+    QVERIFY(user::showActive(&form));
+    user::Questions questions;
+    questions.answer(QStringLiteral("OK"));
+    user::click(form.btnRequest);
+    QTRY_VERIFY_WITH_TIMEOUT(form.btnRequest->isEnabled() && !QApplication::activeModalWidget(), 20000);
+    QAbstractItemModel* model = form.StringGrid1->model();
+    QCOMPARE(model->rowCount(), 4);
+
+    db->exec(QStringLiteral("CREATE TRIGGER lcdata.refuse BEFORE INSERT ON LCDATA "
+                            "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END"));
+    QTableView* grid = form.StringGrid1;
+    user::click(grid->viewport(), grid->visualRect(model->index(1, 0)).center());
+    questions.answer(QStringLiteral("Yes")).answer(QStringLiteral("OK"));
+    user::click(form.btnSave);
+    QTRY_COMPARE(questions.texts().size(), 3);
+    QCOMPARE(questions.texts()[1], QStringLiteral("Do you want to save the measured arrester?"));
+    QVERIFY2(questions.texts()[2].contains(QStringLiteral("database or disk is full")), qPrintable(questions.texts()[2]));
+    QCOMPARE(questions.asked()[2].icon, QMessageBox::Critical);
+    QCOMPARE(model->rowCount(), 4);
+    QCOMPARE(model->index(1, 0).data().toString(), QStringLiteral("AB__T1__S__"));
+    QCOMPARE(db->count(db::Table::LCData), 0);
+    QCOMPARE(db->count(db::Table::LCDataTemp), 1);
+
+    // Once the disk has room again the same row saves.
+    db->exec(QStringLiteral("DROP TRIGGER lcdata.refuse"));
+    user::click(grid->viewport(), grid->visualRect(model->index(1, 0)).center());
+    questions.answer(QStringLiteral("Yes"));
+    user::click(form.btnSave);
+    QTRY_COMPARE(model->rowCount(), 3);
+    QCOMPARE(db->count(db::Table::LCData), 1);
+    QCOMPARE(questions.unexpected(), QStringList{});
+}
+
 // The main path by hand: "Request Data" with a transceiver that answers, Esc pressed while the
 // dialogue runs (the window must stay: closing would discard the grid), then "Close".
 void RecvformTest::walkRequestWithCloseAskedMeanwhile() {
     Harness h;
-    auto stream = std::make_unique<MemoryStream>();
-    bool askedToClose = false;
-    stream->setResponder([&](std::span<const std::uint8_t>) {
-        if (!askedToClose) {
-            askedToClose = true;
-            // The user presses Esc while the window waits for the transceiver; the input waits
-            // with it, as it does while the link waits for a frame.
-            if (user::realInput())
-                user::xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
-            else
-                user::key(Qt::Key_Escape);
-            QEventLoop wait;
-            QTimer::singleShot(300, &wait, &QEventLoop::quit);
-            wait.exec(QEventLoop::ExcludeUserInputEvents);
-        }
-        return std::vector<MemoryStream::Chunk>{{replyFrame(Bytes{'U'}, true), 0}};
-    });
-    TFormRecv form(h.context, nullptr, std::move(stream));
+    HeldTransceiver transceiver;
+    TFormRecv form(h.context, nullptr, transceiver.stream());
     QVERIFY(user::showActive(&form));
     user::screenshot(&form, QStringLiteral("receive-open"));
     user::Questions questions;
     QVERIFY(user::click(form.btnRequest));
-    QTRY_VERIFY(askedToClose);
+    QTRY_VERIFY(transceiver.waiting);
+    // While the link waits the window is the user's to look at: it repaints, and it moves when
+    // dragged; Esc and the title bar's close are refused, as closing would discard the grid.
+    user::key(Qt::Key_Escape);
+    user::closeFromTitleBar(&form);
+    const QPoint before = form.pos();
+    if (user::realInput()) {
+        user::xdotool({QStringLiteral("windowmove"), QString::number(form.winId()), QString::number(before.x() + 60),
+                       QString::number(before.y() + 40)});
+        QTRY_VERIFY(form.pos() != before);
+    }
+    QVERIFY(form.ProgressBar1->value() > 0);
+    user::screenshot(&form, QStringLiteral("receive-downloading"));
+    QVERIFY(form.isVisible());
+    transceiver.release();
     QTRY_VERIFY(form.btnRequest->isEnabled());
     user::settle();
     QVERIFY2(form.isVisible(), "a close asked for during the download closed the window afterwards");

@@ -318,8 +318,9 @@ private slots:
         user::Questions questions;
         questions.answer(QStringLiteral("OK"));
         user::click(form.btnSend);
-        QCOMPARE(questions.texts(), QStringList{kNoArresters});
+        QTRY_COMPARE(questions.texts(), QStringList{kNoArresters});
         QVERIFY(on.transceiver.bodies.empty());
+        QTRY_VERIFY(form.btnSend->isEnabled());
 
         QVERIFY(chooseLocation(form, QStringLiteral("AB"), QStringLiteral("T1")));
         user::click(form.btnAddAll);
@@ -334,7 +335,8 @@ private slots:
         QCOMPARE(on.sentEntries(), (QStringList{"AB__T1__R__", "AB__T1__S__", "AB__T1__T__"}));
         QTRY_COMPARE(preview.title, kReportTitle);
         QCOMPARE(preview.ids, (std::vector<std::int64_t>{10500001, 10500002, 10500003}));
-        QTRY_VERIFY(!QApplication::activeModalWidget());
+        // The transfer ends on its worker after the list was shown; the window then takes input again.
+        QTRY_VERIFY(!QApplication::activeModalWidget() && form.btnSend->isEnabled());
         QCOMPARE(form.ProgressBar1->value(), 0);
         QCOMPARE(form.txtCount->text(), QStringLiteral("3"));
         QVERIFY(form.btnSend->isEnabled());
@@ -351,9 +353,11 @@ private slots:
             user::click(on.form.btnAddAllSta);
             questions.answer(QStringLiteral("Yes")).answer(QStringLiteral("OK"));
             user::click(on.form.btnSend);
-            QTRY_COMPARE(questions.texts().last(), kNoTransceiver);
+            QTRY_COMPARE(questions.texts().value(questions.texts().size() - 1), kNoTransceiver);
             QCOMPARE(questions.asked().last().icon, QMessageBox::Warning);
             QVERIFY(on.form.ProgressBar1->value() > 0);
+            // The transfer ends on its worker once the warning is answered.
+            QTRY_VERIFY(on.form.btnClose->isEnabled());
             user::click(on.form.btnClose);
             QTRY_VERIFY(!on.form.isVisible());
         }
@@ -368,6 +372,7 @@ private slots:
         // Entries 3 and 4 of the four: AB T1 T and AB T2 R.
         QTRY_COMPARE(questions.pending(), 0);
         QCOMPARE(on.sentEntries(), (QStringList{"AB__T1__T__", "AB__T2__R__"}));
+        QTRY_VERIFY(form.btnSend->isEnabled());
 
         // Once complete, the next sending starts with the first entry.
         questions.answer(QStringLiteral("Yes")).answer(QStringLiteral("No"));

@@ -59,18 +59,18 @@ private:
 };
 
 test::PcTransport overLink(USB_ftdi& link) {
-    return {[&link](const Bytes& bytes) { return link.Write(bytes) == LinkOk; },
+    return {[&link](const Bytes& bytes) { return link.Write(bytes) == LinkResult::LinkOk; },
             [&link]() -> std::optional<Bytes> {
                 std::array<std::uint8_t, 512> out{};
-                int count = 0;
-                if (link.ReadEscapedFrame(out.data(), count) != LinkOk) return std::nullopt;
-                return Bytes(out.begin(), out.begin() + count);
+                const FrameRead read = link.ReadEscapedFrame(out);
+                if (read.result != LinkResult::LinkOk) return std::nullopt;
+                return Bytes(out.begin(), out.begin() + read.count);
             },
             [&link]() -> std::optional<Bytes> {
                 std::array<std::uint8_t, 256> out{};
-                int count = 0;
-                if (link.ReadMarkedReply(out.data(), count) != LinkOk) return std::nullopt;
-                return Bytes(out.begin(), out.begin() + count);
+                const FrameRead read = link.ReadMarkedReply(out);
+                if (read.result != LinkResult::LinkOk) return std::nullopt;
+                return Bytes(out.begin(), out.begin() + read.count);
             }};
 }
 
@@ -157,10 +157,9 @@ TEST_F(SimPty, ReceiveAndSetupDialoguesAsTheProgramRunsThem) {
         USB_ftdi link(makeSerialPortStream(sim.devicePath()), Waits);
         ASSERT_TRUE(link.Open());
         const Bytes badG{0x02, 'G', 0x4D, 0xF3, 0x03};
-        ASSERT_EQ(link.Write(badG), LinkOk);
+        ASSERT_EQ(link.Write(badG), LinkResult::LinkOk);
         std::array<std::uint8_t, 512> out{};
-        int count = 0;
-        EXPECT_EQ(link.ReadEscapedFrame(out.data(), count), LinkOk);
+        EXPECT_EQ(link.ReadEscapedFrame(out).result, LinkResult::LinkOk);
     }
     EXPECT_TRUE(sim.stopsCleanly());
 

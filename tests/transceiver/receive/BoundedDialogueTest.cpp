@@ -17,7 +17,7 @@ struct LinkCase {
     bool marked;           // a marked reply (setup) or a reply frame (receive)
     std::vector<Bytes> chunks;
     int delayMs;           // before each chunk
-    int result;            // LinkOk or LinkTimeout
+    LinkResult result;
     long long elapsedMs;   // simulated time the read took
 };
 
@@ -38,11 +38,11 @@ TEST(BoundedWait, AFrameMustBeCompleteWithinItsWaitFromItsStart) {
     const Bytes g = reply('G', {});  // 5 bytes on the wire
     const Bytes p{MarkStart, 'p', MarkEnd};
     const LinkCase cases[] = {
-        {"reply frame trickling one byte every 0.8 s: complete at 4 s", false, bytesOneByOne(g), 800, LinkOk, 4000},
-        {"reply frame trickling one byte every 1.5 s", false, bytesOneByOne(g), 1500, LinkTimeout, 4000},
-        {"reply frame flooded without an end", false, flood(STX, 200), 100, LinkTimeout, 4000},
-        {"marked reply trickling one byte every 4 s", true, bytesOneByOne(p), 4000, LinkTimeout, 10000},
-        {"marked reply flooded without an end", true, flood(MarkStart, 300), 50, LinkTimeout, 10000},
+        {"reply frame trickling one byte every 0.8 s: complete at 4 s", false, bytesOneByOne(g), 800, LinkResult::LinkOk, 4000},
+        {"reply frame trickling one byte every 1.5 s", false, bytesOneByOne(g), 1500, LinkResult::LinkTimeout, 4000},
+        {"reply frame flooded without an end", false, flood(STX, 200), 100, LinkResult::LinkTimeout, 4000},
+        {"marked reply trickling one byte every 4 s", true, bytesOneByOne(p), 4000, LinkResult::LinkTimeout, 10000},
+        {"marked reply flooded without an end", true, flood(MarkStart, 300), 50, LinkResult::LinkTimeout, 10000},
     };
     for (const LinkCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -53,12 +53,12 @@ TEST(BoundedWait, AFrameMustBeCompleteWithinItsWaitFromItsStart) {
         USB_ftdi link(std::move(owned));
         ASSERT_TRUE(link.Open());
         std::array<std::uint8_t, 512> out{};
-        int count = -1;
-        const int rc = c.marked ? link.ReadMarkedReply(out.data(), count) : link.ReadEscapedFrame(out.data(), count);
-        EXPECT_EQ(rc, c.result);
+        const FrameRead read = c.marked ? link.ReadMarkedReply(std::span(out).first<kMarkedReplyRoom>())
+                                        : link.ReadEscapedFrame(out);
+        EXPECT_EQ(read.result, c.result);
         EXPECT_EQ(log->elapsedMs, c.elapsedMs);
-        if (rc == LinkTimeout) {
-            EXPECT_EQ(count, -1);
+        if (read.result == LinkResult::LinkTimeout) {
+            EXPECT_EQ(read.count, 0);
             // What was still to come was never waited for.
             EXPECT_GT(stream.scriptedCount(), 0);
         }

@@ -21,12 +21,21 @@ struct DialogueHarness {
         link = std::make_unique<USB_ftdi>(std::move(owned));
     }
 
+    // The grid as the window keeps it, from the dialogue's events.
+    struct GridEvents final : ReceiveEvents {
+        DialogueHarness& h;
+        explicit GridEvents(DialogueHarness& harness) : h(harness) {}
+        void rowChanged(int index, const ReceiveGridRow& row) override { h.grid.showRow(index, row); }
+        void progressChanged(int value) override { h.progress.push_back(value); }
+    };
+
+    // Runs the dialogue and shows its closing message as the session does.
     ReceiveOutcome run() {
+        GridEvents events(*this);
         ReceiveDialogue dialogue({
             *link,
-            grid,
-            prompter,
             *database.db,
+            events,
             [this](QByteArrayView data, int row) {
                 resistiveCalls.push_back({QByteArray(data.data(), data.size()), row});
                 if (throwOnResistive) throw db::DbError(QStringLiteral("disk I/O error"));
@@ -40,9 +49,10 @@ struct DialogueHarness {
             },
             [this] { return now; },
             [this](int ms) { pauses.push_back(ms); },
-            [this](int value) { progress.push_back(value); },
         });
-        return dialogue.run();
+        const ReceiveResult result = dialogue.run();
+        if (result.message) prompter.answer(*result.message);
+        return result.outcome;
     }
 
     // What a successful evaluation leaves: a temporary reading under the record's serial.

@@ -6,6 +6,7 @@
 #include "db/Statement.h"
 #include "transceiver/ReceiveTexts.h"
 
+#include <QCoreApplication>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -14,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include <gmock/gmock.h>
@@ -241,7 +243,7 @@ private:
 };
 
 // Transceivers that never stop sending: each dialogue still ends within its waits, with the
-// message of a transceiver that fell silent, and the events run meanwhile.
+// message of a transceiver that fell silent, and the window's events run meanwhile.
 TEST_F(ReceiveSim, TricklingFloodingAndEndlessTransceiversEndTheDialogue) {
     struct Case {
         const char* scenario;
@@ -266,15 +268,22 @@ TEST_F(ReceiveSim, TricklingFloodingAndEndlessTransceiversEndTheDialogue) {
         QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
         ticker.start(20);
         {
+            // As the window runs it: on the session's worker, this thread's events going on.
             const Watchdog watchdog(60);
-            EXPECT_EQ(s.session.request(), c.outcome);
+            std::optional<ReceiveOutcome> outcome;
+            const QMetaObject::Connection done = QObject::connect(
+                &s.session, &ReceiveSession::finished, [&outcome](ReceiveOutcome o) { outcome = o; });
+            ASSERT_TRUE(s.session.start());
+            while (!outcome) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            QObject::disconnect(done);
+            EXPECT_EQ(*outcome, c.outcome);
         }
         EXPECT_THAT(s.messages(), ElementsAre(c.message));
         EXPECT_FALSE(s.session.link().isOpen());
         int filled = 0;
         for (int r = 0; r < s.session.grid().rowCount(); ++r) filled += s.cells(r)[4].isEmpty() ? 0 : 1;
         EXPECT_EQ(filled, c.filledRows);
-        // The window would have repainted: timers fired while the dialogue waited.
+        // The window would have repainted: timers fired while the dialogue waited on its worker.
         EXPECT_GT(ticks, 0);
     }
 }
