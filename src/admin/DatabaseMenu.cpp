@@ -78,7 +78,13 @@ private:
 }  // namespace
 
 DatabaseMenu::DatabaseMenu(QWidget* owner, const AppContext& context, Clock clock, WindowFrame* frame)
-    : owner_(owner), context_(context), clock_(std::move(clock)), frame_(frame) {}
+    : owner_(owner), context_(context), clock_(std::move(clock)), frame_(frame) {
+    // The archive dialogs start in the folder last used for archives; export suggests a dated name.
+    chooser_ = [this](QWidget* dialogOwner, bool saving) {
+        const QString name = QStringLiteral("varnek-export-%1.zip").arg(clock_().date().toString(Qt::ISODate));
+        return chooseWithDialog(dialogOwner, saving, SaveLocations(context_.settings), saving ? name : QString());
+    };
+}
 
 DatabaseMenu::~DatabaseMenu() {
     // A window closed under a running compaction: it stops at once and leaves the tables as they were.
@@ -213,8 +219,8 @@ void DatabaseMenu::Compact1Click(const std::function<void()>& closeDatabase, con
     compacting_->start();
 }
 
-QString DatabaseMenu::chooseWithDialog(QWidget* owner, bool saving) {
-    QFileDialog dialog(owner);
+QString DatabaseMenu::chooseWithDialog(QWidget* owner, bool saving, const SaveLocations& locations, const QString& name) {
+    QFileDialog dialog(owner, QString(), locations.startPath(SaveLocations::kArchive, name));
     if (saving) {
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setDefaultSuffix(QStringLiteral("zip"));
@@ -225,6 +231,7 @@ QString DatabaseMenu::chooseWithDialog(QWidget* owner, bool saving) {
         dialog.setNameFilter(QStringLiteral("ZIP files (*.zip)"));
     }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    locations.remember(SaveLocations::kArchive, dialog.selectedFiles().front());
     return dialog.selectedFiles().front();
 }
 

@@ -3,6 +3,7 @@
 #include "admin/ArchiveProgress.h"
 #include "admin/SensorRecordRules.h"
 #include "base/WorkerThread.h"
+#include "base/SaveLocations.h"
 
 #include <QObject>
 #include <QString>
@@ -68,7 +69,10 @@ public:
     void setArchiveChooser(ArchiveChooser chooser) { chooser_ = std::move(chooser); }
     void setFolderChooser(FolderChooser chooser) { folderChooser_ = std::move(chooser); }
 
-    static QString chooseWithDialog(QWidget* owner, bool saving);
+    // The file dialog, opened in `locations`' folder for archives on `name`; the folder chosen is
+    // remembered there.
+    static QString chooseWithDialog(QWidget* owner, bool saving, const SaveLocations& locations = SaveLocations(),
+                                    const QString& name = {});
     static QString chooseFolderWithDialog(QWidget* owner);
 
 signals:
@@ -89,7 +93,7 @@ private:
     QWidget* owner_;
     const AppContext& context_;
     Clock clock_;
-    ArchiveChooser chooser_ = chooseWithDialog;
+    ArchiveChooser chooser_;
     FolderChooser folderChooser_ = chooseFolderWithDialog;
     WindowFrame* frame_;
     QThread* compacting_ = nullptr;

@@ -9,10 +9,12 @@
 #include "analysis/FleetFilterModel.h"
 #include "analysis/FleetHtmlReport.h"
 #include "analysis/FleetTableModel.h"
+#include "analysis/ui/DayEdit.h"
 #include "analysis/ui/Fleetreportform.h"
 #include "widgets/AppContext.h"
 #include "widgets/WindowFrame.h"
 #include "widgets/ContextHelp.h"
+#include "widgets/SaveDialog.h"
 #include "base/Prompter.h"
 #include "db/Database.h"
 #include "db/DbError.h"
@@ -72,12 +74,13 @@ protected:
 
 }  // namespace
 
-TFormFleet::TFormFleet(const AppContext& context, QWidget* owner, TFormVUD::MailOpener openMail, QDate asOf)
+TFormFleet::TFormFleet(const AppContext& context, QWidget* owner, TFormVUD::MailOpener openMail, QDate asOf, Clock clock)
     : QDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
                          Qt::WindowCloseButtonHint),
       context_(context),
       frame_(new WindowFrame(this, context_)),
       openMail_(std::move(openMail)),
+      clock_(std::move(clock)),
       db_(db::Database::open(context.paths.lcmdataDir)),
       settings_(context.settings ? FleetSettings::from(*context.settings) : FleetSettings()) {
     setObjectName(QStringLiteral("FormFleet"));
@@ -85,7 +88,7 @@ TFormFleet::TFormFleet(const AppContext& context, QWidget* owner, TFormVUD::Mail
     setHelpContext(this, kFleetHelp);
     buildWindow();
     buildMenu();
-    evaluate(asOf.isValid() ? asOf : QDate::currentDate());
+    evaluate(asOf.isValid() ? asOf : clock_().date());
 }
 
 TFormFleet::~TFormFleet() = default;
@@ -109,9 +112,8 @@ void TFormFleet::buildWindow() {
     ComboStation->setMinimumWidth(140);
     lblStation->setBuddy(ComboStation);
     auto* lblAsOf = new QLabel(QStringLiteral("As of"), this);
-    dateAsOf = new QDateEdit(this);
+    dateAsOf = new DayEdit(this);
     dateAsOf->setObjectName(QStringLiteral("dateAsOf"));
-    dateAsOf->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     dateAsOf->setCalendarPopup(true);
     dateAsOf->setToolTip(QStringLiteral("The day the arresters are judged at"));
     lblAsOf->setBuddy(dateAsOf);
@@ -267,6 +269,16 @@ void TFormFleet::ComboStationChange(int index) {
 void TFormFleet::dateAsOfChange() {
     const QDate day = dateAsOf->date();
     if (!day.isValid() || day == model_->asOf()) return;
+    // What an arrester will show later is not known yet; the box goes back to the day judged.
+    if (const QDate today = clock_().date(); day > today) {
+        {
+            const QSignalBlocker quiet(dateAsOf);
+            dateAsOf->setDate(model_->asOf());
+        }
+        frame_->prompter()->warn(QStringLiteral("%1 is after today (%2): the arresters are judged as of today or an earlier day.")
+                             .arg(day.toString(Qt::ISODate), today.toString(Qt::ISODate)));
+        return;
+    }
     if (frame_->guarded([this, &day] { evaluate(day); })) return;
     // The rows shown are still those of the day judged before.
     const QSignalBlocker quiet(dateAsOf);
@@ -296,7 +308,7 @@ void TFormFleet::gridFleetOpen(const QModelIndex& index) {
 
 // --- Report ---
 
-void TFormFleet::Preview1Click() { TFormFleetReport(this, reportInput()).preview(); }
+void TFormFleet::Preview1Click() { TFormFleetReport(this, reportInput()).preview(SaveLocations(context_.settings)); }
 
 void TFormFleet::Print1Click() {
     const QString problem = TFormFleetReport(this, reportInput()).print();
@@ -304,7 +316,8 @@ void TFormFleet::Print1Click() {
 }
 
 QString TFormFleet::askFileName(const QString& caption, const QString& filter, const QString& suffix) {
-    const QString path = QFileDialog::getSaveFileName(this, caption, QString(), filter);
+    const QString path = askSaveFileName(this, caption, filter, SaveLocations(context_.settings), suffix,
+                                         TFormFleetReport(this, reportInput()).fileName(suffix));
     return path.isEmpty() ? path : reports::ReportPreview::withSuffix(path, suffix);
 }
 

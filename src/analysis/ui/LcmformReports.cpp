@@ -30,7 +30,7 @@ void TFormVUD::printReport(bool preview) {
     frame_->guarded([this, preview] {
         const auto input = session_->reportInput(mode(), currentRow(LeakageMode::Resistive), false);
         if (preview)
-            reports::previewTableReport(this, input);
+            reports::previewTableReport(this, input, SaveLocations(context_.settings));
         else
             reports::printTableReport(this, input);
     });
@@ -43,7 +43,7 @@ void TFormVUD::SaveReport1Click() {
     if (!session_->isOpen() || chooser_->phase().isEmpty()) return;
     frame_->guarded([this] {
         const auto input = session_->reportInput(mode(), currentRow(LeakageMode::Resistive), false);
-        reports::saveLeakageReport(this, input, *frame_->prompter());
+        reports::saveLeakageReport(this, input, *frame_->prompter(), SaveLocations(context_.settings));
     });
 }
 

@@ -245,7 +245,7 @@ bool TFormSurge::arresterMissing() {
 
 void TFormSurge::Preview1Click() {
     if (arresterMissing()) return;
-    reports::previewSurgeReport(this, session_->reportInput());
+    reports::previewSurgeReport(this, session_->reportInput(), SaveLocations(context_.settings));
 }
 
 void TFormSurge::Print1Click() {
@@ -255,7 +255,7 @@ void TFormSurge::Print1Click() {
 
 void TFormSurge::Save1Click() {
     if (arresterMissing()) return;
-    reports::saveSurgeReport(this, session_->reportInput(), *frame_->prompter());
+    reports::saveSurgeReport(this, session_->reportInput(), *frame_->prompter(), SaveLocations(context_.settings));
 }
 
 }  // namespace varnek::analysis

@@ -259,7 +259,7 @@ void TFormViewData::report(bool preview) {
     }
     const reports::MeasurementReportInput input{arrester_, measurement_, dir};
     if (preview)
-        reports::previewMeasurementReport(input);
+        reports::previewMeasurementReport(input, SaveLocations(context_.settings));
     else
         reports::printMeasurementReport(input);
 }

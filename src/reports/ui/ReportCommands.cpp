@@ -1,8 +1,10 @@
 #include "reports/ui/ReportCommands.h"
 
 #include "widgets/MessageBoxPrompter.h"
+#include "widgets/SaveDialog.h"
 #include "evaluation/DrawnWaveforms.h"
 #include "reports/PictureName.h"
+#include "reports/SaveNames.h"
 #include "reports/ReportFile.h"
 #include "reports/ui/Plotreportform.h"
 #include "reports/ui/Reportform.h"
@@ -54,9 +56,11 @@ void warnIfNotPrinted(const QString& failure, QWidget* owner, Prompter* prompter
 
 }  // namespace
 
-std::optional<QString> saveLeakageReport(QWidget* owner, const LeakageReportInput& input, Prompter& prompter) {
-    const QString name = QFileDialog::getSaveFileName(owner, QStringLiteral("Save Report"), QStringLiteral("."),
-                                                      QStringLiteral("*.html"));
+std::optional<QString> saveLeakageReport(QWidget* owner, const LeakageReportInput& input, Prompter& prompter,
+                                         const SaveLocations& saving) {
+    // The name is suggested without ".html", which is always appended.
+    const QString name = askSaveFileName(owner, QStringLiteral("Save Report"), QStringLiteral("*.html"), saving,
+                                         SaveLocations::kHtml, leakageFileName(input, {}));
     if (name.isEmpty()) return std::nullopt;
     return writeSavedLeakageReport(name, input, prompter);
 }
@@ -100,7 +104,9 @@ std::optional<MailReportFiles> mailLeakageReport(const LeakageReportInput& input
     return files;
 }
 
-void previewTableReport(QWidget* owner, const LeakageReportInput& input) { TReportForm(owner, input).preview(); }
+void previewTableReport(QWidget* owner, const LeakageReportInput& input, const SaveLocations& saving) {
+    TReportForm(owner, input).preview(saving);
+}
 
 void printTableReport(QWidget* owner, const LeakageReportInput& input, Prompter* prompter) {
     warnIfNotPrinted(TReportForm(owner, input).print(), owner, prompter);
@@ -114,20 +120,25 @@ QString saveMeasurementPictures(QWidget* totalPanel, QWidget* probePanel, const 
     return savePanelPicture(probePanel, dir.filePath(QStringLiteral("Probe.bmp")));
 }
 
-void previewMeasurementReport(const MeasurementReportInput& input) { TReportPlotForm(nullptr, input).preview(); }
+void previewMeasurementReport(const MeasurementReportInput& input, const SaveLocations& saving) {
+    TReportPlotForm(nullptr, input).preview(saving);
+}
 
 void printMeasurementReport(const MeasurementReportInput& input, Prompter* prompter) {
     warnIfNotPrinted(TReportPlotForm(nullptr, input).print(), nullptr, prompter);
 }
 
-std::optional<QString> saveSurgeReport(QWidget* owner, const SurgeReportInput& input, Prompter& prompter) {
-    const QString name =
-        QFileDialog::getSaveFileName(owner, QStringLiteral("Save As"), QString(), QStringLiteral("HTML Files (*.html)"));
+std::optional<QString> saveSurgeReport(QWidget* owner, const SurgeReportInput& input, Prompter& prompter,
+                                       const SaveLocations& saving) {
+    const QString name = askSaveFileName(owner, QStringLiteral("Save As"), QStringLiteral("HTML Files (*.html)"), saving,
+                                         SaveLocations::kHtml, surgeFileName(input, {}));
     if (name.isEmpty()) return std::nullopt;
     return writeSavedSurgeReport(name, input, prompter);
 }
 
-void previewSurgeReport(QWidget* owner, const SurgeReportInput& input) { TFormSurgeReport(owner, input).preview(); }
+void previewSurgeReport(QWidget* owner, const SurgeReportInput& input, const SaveLocations& saving) {
+    TFormSurgeReport(owner, input).preview(saving);
+}
 
 void printSurgeReport(QWidget* owner, const SurgeReportInput& input, Prompter* prompter) {
     warnIfNotPrinted(TFormSurgeReport(owner, input).print(), owner, prompter);

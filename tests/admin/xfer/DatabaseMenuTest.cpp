@@ -84,8 +84,10 @@ private slots:
         });
         QVERIFY(Harness::ranToEnd(menu));
         QCOMPARE(calls, (QStringList{"close", "reopen"}));
-        QCOMPARE(h.prompter.asked().size(), std::size_t(1));
+        QCOMPARE(h.prompter.asked().size(), std::size_t(2));
         QCOMPARE(h.prompter.asked()[0].text, texts::kOverwriteQuestion);
+        QCOMPARE(h.prompter.asked()[1].text, QStringLiteral("1 sensor, 0 resistive readings, 0 total leakage readings and 1 surge "
+                                                            "imported from Zip file"));
         QVERIFY(QFile::exists(QDir(h.context.paths.lcmdataDir).filePath(QStringLiteral("arrester.DB_240131_142501.BAK"))));
     }
 
@@ -101,9 +103,10 @@ private slots:
         menu.Import1Click([&] { calls << QStringLiteral("close"); }, [&] { calls << QStringLiteral("reopen"); });
         QVERIFY(Harness::ranToEnd(menu));
         QVERIFY(calls.isEmpty());
-        QCOMPARE(h.prompter.asked().size(), std::size_t(2));
-        QCOMPARE(h.prompter.asked()[1].kind, Prompter::Kind::Error);
-        QVERIFY(h.prompter.asked()[1].text.startsWith(texts::kImportErroneous));
+        // Refused before "Overwrite existing database?" is asked.
+        QCOMPARE(h.prompter.asked().size(), std::size_t(1));
+        QCOMPARE(h.prompter.asked()[0].kind, Prompter::Kind::Error);
+        QVERIFY(h.prompter.asked()[0].text.startsWith(texts::kImportErroneous));
     }
 
     void mergeAddsTheArchivesMeasurements() {
@@ -114,8 +117,10 @@ private slots:
         menu.setArchiveChooser([&](QWidget*, bool) { return h.archive; });
         menu.Merge1Click();
         QVERIFY(Harness::ranToEnd(menu));
-        QCOMPARE(h.prompter.asked().size(), std::size_t(1));
+        QCOMPARE(h.prompter.asked().size(), std::size_t(2));
         QCOMPARE(h.prompter.asked()[0].text, texts::kMergeQuestion);
+        QCOMPARE(h.prompter.asked()[1].text, QStringLiteral("0 resistive readings, 0 total leakage readings and 1 surge added from "
+                                                            "Zip file by merge; 0 were already present"));
         QCOMPARE(db::Database::open(h.context.paths.lcmdataDir)->count(db::Table::Surge2), std::int64_t(1));
         QCOMPARE(h.sensorsHere(), std::int64_t(0));
     }

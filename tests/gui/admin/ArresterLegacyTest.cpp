@@ -70,10 +70,13 @@ private slots:
         archive = kFixtures + QStringLiteral("/archives/legacy.zip");
         {
             user::Questions questions;
-            questions.answer(QStringLiteral("OK"));
+            questions.answer(QStringLiteral("OK")).answer(QStringLiteral("OK"));
             QVERIFY(user::menu(w.get(), {"Database", "Import"}));
             QVERIFY(QTest::qWaitFor([&] { return user::entries(w->ComboSerial) == kLegacySerials; }, 10000));
-            QCOMPARE(questions.texts(), QStringList{QStringLiteral("Overwrite existing database?")});
+            QVERIFY(QTest::qWaitFor([&] { return questions.pending() == 0; }, 10000));
+            QCOMPARE(questions.texts(), (QStringList{QStringLiteral("Overwrite existing database?"),
+                                                     QStringLiteral("3 sensors, 6 resistive readings, 3 total leakage readings "
+                                                                    "and 4 surges imported from Zip file")}));
         }
         clickInto(w->ComboStation);
         QVERIFY(user::entries(w->ComboStation).contains(QStringLiteral("Château-d'Œx")));
@@ -94,11 +97,17 @@ private slots:
         std::array<std::int64_t, 3> afterFirst{};
         for (int round = 0; round < 2; ++round) {
             user::Questions questions;
-            questions.answer(QStringLiteral("OK"));
+            questions.answer(QStringLiteral("OK")).answer(QStringLiteral("OK"));
             QVERIFY(user::menu(w.get(), {"Database", "Merge"}));
-            QVERIFY(QTest::qWaitFor([&] { return questions.asked().size() == 1 && questions.pending() == 0; }, 10000));
+            QVERIFY(QTest::qWaitFor([&] { return questions.asked().size() == 2 && questions.pending() == 0; }, 10000));
             QVERIFY(QTest::qWaitFor([&] { return !w->databaseMenu().busy(); }, 10000));
-            QCOMPARE(questions.texts(), QStringList{texts::kMergeQuestion});
+            QCOMPARE(questions.texts(),
+                     (QStringList{texts::kMergeQuestion,
+                                  round == 0 ? QStringLiteral("6 resistive readings, 3 total leakage readings and 4 surges added "
+                                                              "from Zip file by merge; 0 were already present")
+                                             : QStringLiteral("0 resistive readings, 0 total leakage readings and 0 surges added "
+                                                              "from Zip file by merge; 13 were already present")}));
+            QCOMPARE(questions.asked().at(1).icon, QMessageBox::Information);
             QVERIFY2(questions.unexpected().isEmpty(), qPrintable(questions.unexpected().join(QLatin1Char('\n'))));
             if (round == 0) {
                 afterFirst = measurements();

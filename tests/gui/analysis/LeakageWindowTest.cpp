@@ -7,7 +7,10 @@
 #include "analysis/ui/WaveformChart.h"
 #include "reports/ReportFormat.h"
 
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QHeaderView>
+#include <QStandardPaths>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -172,6 +175,49 @@ private slots:
         waitUntilShown(w.get());  // back in the window once the preview has gone
         QVERIFY(user::click(w->btnClose));
         QTRY_VERIFY(!w->isVisible());
+    }
+
+    // "Save Report" suggests a name made from the arrester and its newest reading, first in the
+    // documents folder; the folder the user picked is where the next one starts.
+    void saveReportSuggestsANameAndStartsInTheLastFolder() {
+        Fixture f;
+        QTemporaryDir reports;
+        auto w = f.window();
+        QVERIFY(Fixture::pick(w.get(), "CD", "T3", "R"));
+        struct Seen {
+            QString folder, name;
+        };
+        // The dialog as the user finds it, then the name typed over (when given) and Enter.
+        const auto save = [&](const QString& typed) {
+            Seen seen;
+            user::Questions questions;
+            questions.onDialog([&](QWidget* d) {
+                auto* dialog = qobject_cast<QFileDialog*>(d);
+                if (!dialog) return;
+                waitUntilShown(dialog);
+                auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                seen = {dialog->directory().absolutePath(), field->text()};
+                if (!typed.isEmpty()) {
+                    user::click(field);
+                    user::key(Qt::Key_A, Qt::ControlModifier);
+                    user::type(typed);
+                }
+                user::key(Qt::Key_Return);
+            });
+            if (user::menu(w.get(), {"Report", "Save Report"})) (void)QTest::qWaitFor([&] { return !seen.name.isEmpty(); }, 5000);
+            (void)QTest::qWaitFor([&] { return QApplication::activeModalWidget() == nullptr; }, 5000);
+            return seen;
+        };
+        const Seen first = save(reports.filePath(QStringLiteral("first")));
+        const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        QCOMPARE(first.folder, QFileInfo(documents).isDir() ? QDir(documents).absolutePath() : QDir::homePath());
+        QCOMPARE(first.name, QStringLiteral("leakage-CD-T3-R-2024-05-29"));
+        QTRY_VERIFY(QFileInfo::exists(reports.filePath(QStringLiteral("first.html"))));
+
+        const Seen second = save({});
+        QCOMPARE(second.folder, reports.path());
+        QCOMPARE(second.name, QStringLiteral("leakage-CD-T3-R-2024-05-29"));
+        QTRY_VERIFY(QFileInfo::exists(reports.filePath(QStringLiteral("leakage-CD-T3-R-2024-05-29.html"))));
     }
 
     // A panel laid out from the bar's top edge covered the bar: a click on "Report" or "Help" went
