@@ -117,6 +117,7 @@ private slots:
                      qPrintable(questions.texts().front()));
             QCOMPARE(questions.asked().front().icon, QMessageBox::Critical);
             QVERIFY(questions.unexpected().isEmpty());
+            QVERIFY(QTest::qWaitFor([&] { return !w->databaseMenu().busy(); }, 5000));
         }
         for (const QString& answer : {QStringLiteral("Enter"), QStringLiteral("Esc")}) {
             user::Questions questions;
@@ -124,6 +125,7 @@ private slots:
             questions.answer(answer);
             QVERIFY(user::menu(w.get(), {"Database", "Import"}));
             QVERIFY(QTest::qWaitFor([&] { return questions.asked().size() == 1 && questions.pending() == 0; }, 10000));
+            QVERIFY(QTest::qWaitFor([&] { return !w->databaseMenu().busy(); }, 5000));
             user::settle();
             QCOMPARE(questions.texts(), QStringList{QStringLiteral("Overwrite existing database?")});
             QCOMPARE(questions.asked().front().defaultButton, QStringLiteral("Cancel"));
@@ -156,6 +158,8 @@ private slots:
             QVERIFY(user::menu(w.get(), {"Database", "Export"}));
             QVERIFY(QTest::qWaitFor([&] { return questions.asked().size() == 1; }, 10000));
             QCOMPARE(questions.texts(), QStringList{QStringLiteral("8 files added to Zip file for export")});
+            // The window takes input again once the run on the menu's worker has ended.
+            QVERIFY(QTest::qWaitFor([&] { return !w->databaseMenu().busy(); }, 5000));
         }
         QCOMPARE(folder, archives.path());
         QCOMPARE(name, QStringLiteral("varnek-export-2026-04-02.zip"));
