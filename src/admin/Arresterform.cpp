@@ -307,8 +307,8 @@ SensorInputs TFormArrester::inputs() const {
     in.ratVoltage = DBComboRated->currentText();
     in.arresterSerial = DBComboAID->currentText();
     in.opVoltage = DBComboOperating->currentText();
-    in.phases = ComboNofPhase->currentText();
-    in.frequency = ComboFrequency->currentText();
+    in.phases = phasesOfChoice(ComboNofPhase->currentText());
+    in.frequency = frequencyOfChoice(ComboFrequency->currentText());
     return in;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "reports/MailedReport.h"
 #include "analysis/ArresterChooser.h"
 #include "analysis/LeakageMode.h"
 
@@ -49,7 +50,7 @@ public:
 
     // Opens the mail window beside this one with the two picture names of the mailed report
     // (kind 1, then kind 3), both in the work directory next to "report.htm".
-    using MailOpener = std::function<void(QWidget* owner, const QString& picture1, const QString& picture3)>;
+    using MailOpener = std::function<void(QWidget* owner, const reports::MailedReport& report)>;
 
     // Opens the window modally and destroys it afterwards; a database that cannot be opened is
     // reported instead. With `arrester` the window opens on it, chosen in its lists.

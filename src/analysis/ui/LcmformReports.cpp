@@ -54,7 +54,7 @@ void TFormVUD::MailReport1Click() {
     frame_->guarded([this] {
         const auto input = session_->reportInput(LeakageMode::Resistive, currentRow(LeakageMode::Resistive), true);
         const auto files = reports::mailLeakageReport(input, workDirectory(context_.paths), *frame_->prompter());
-        if (files && openMail) openMail(this, files->picture1Name, files->picture3Name);
+        if (files && openMail) openMail(this, files->report);
     });
 }
 

@@ -79,8 +79,10 @@ std::optional<MailReportFiles> mailLeakageReport(const LeakageReportInput& input
     MailReportFiles files;
     files.picture1Name = pictureName(1, measurement);
     files.picture3Name = pictureName(3, measurement);
-    files.picture1Path = dir.filePath(files.picture1Name);
-    files.picture3Path = dir.filePath(files.picture3Name);
+    files.report.currentPicture = dir.filePath(files.picture1Name);
+    files.report.probePicture = dir.filePath(files.picture3Name);
+    files.report.arrester = measurement.arrester;
+    files.report.measuredAt = measurement.myDate;
     const db::ArresterRecord arrester = input.arrester.value_or(db::ArresterRecord{});
     // Drawn as the oscillogram window and the printed report draw them. A frequency the analysis
     // refuses leaves them as stored; the harmonic texts below report it.
@@ -89,8 +91,8 @@ std::optional<MailReportFiles> mailLeakageReport(const LeakageReportInput& input
         drawn = drawnWaveforms(waveforms, arrester.frequency, db::isHighSerial(arrester.id)).samples;
     } catch (const PPeriodException&) {
     }
-    for (const auto& [samples, size, path] : {std::tuple{&drawn.current, kCurrentChartSize, files.picture1Path},
-                                              std::tuple{&drawn.probe, kProbeChartSize, files.picture3Path}}) {
+    for (const auto& [samples, size, path] : {std::tuple{&drawn.current, kCurrentChartSize, files.report.currentPicture},
+                                              std::tuple{&drawn.probe, kProbeChartSize, files.report.probePicture}}) {
         if (const QString problem = writeBitmap(waveformPicture(*samples, size), path); !problem.isEmpty()) {
             prompter.warn(problem);
             return std::nullopt;
@@ -99,8 +101,8 @@ std::optional<MailReportFiles> mailLeakageReport(const LeakageReportInput& input
 
     files.texts = mailHarmonicTexts(waveforms, arrester.frequency, db::isHighSerial(arrester.id));
 
-    files.reportPath = dir.filePath(QStringLiteral("report.htm"));
-    if (!writeReportFile(files.reportPath, mailedLeakageReport(input, files.texts), prompter)) return std::nullopt;
+    files.report.reportFile = dir.filePath(QStringLiteral("report.htm"));
+    if (!writeReportFile(files.report.reportFile, mailedLeakageReport(input, files.texts), prompter)) return std::nullopt;
     return files;
 }
 

@@ -296,7 +296,11 @@ private slots:
         QDir::setCurrent(f.dir.path());
         auto w = f.window();
         QStringList handed;
-        w->openMail = [&handed](QWidget*, const QString& p1, const QString& p3) { handed << p1 << p3; };
+        reports::MailedReport mailedReport;
+        w->openMail = [&handed, &mailedReport](QWidget*, const reports::MailedReport& r) {
+            mailedReport = r;
+            handed << QFileInfo(r.currentPicture).fileName() << QFileInfo(r.probePicture).fileName();
+        };
         QVERIFY(user::click(w->radioResistive));
         QVERIFY(Fixture::pick(w.get(), "CD", "T4", "R"));
         // Through the keyboard, so this case stands apart from the menu bar's clicks.
@@ -310,6 +314,10 @@ private slots:
         QTRY_COMPARE(handed.size(), 2);
         QVERIFY(handed[0].startsWith(QStringLiteral("harm1_10200007_")));
         QVERIFY(QFile::exists(f.dir.filePath(QStringLiteral("report.htm"))));
+        // The report names the reading it came from, with its files by their full paths.
+        QCOMPARE(mailedReport.arrester, 10200007);
+        QVERIFY(mailedReport.hasReading());
+        QCOMPARE(QFileInfo(mailedReport.reportFile).absoluteFilePath(), QFileInfo(f.dir.filePath(QStringLiteral("report.htm"))).absoluteFilePath());
         const QImage mailed(f.dir.filePath(handed[0]));
         QVERIFY(hasCurve(mailed));
         QVERIFY(curveStartsHigh(mailed));
