@@ -52,6 +52,8 @@ function(varnek_gtest name)
   cmake_parse_arguments(T "SLOW" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  # tests/support: what every test shares (the sensor record builder).
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
   target_compile_definitions(${name} PRIVATE VARNEK_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"
                                              VARNEK_BUILD_DIR="${CMAKE_BINARY_DIR}")
   add_test(NAME ${name} COMMAND ${name})
@@ -66,8 +68,8 @@ function(varnek_qtest name)
   cmake_parse_arguments(T "SLOW" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} Qt6::Test Qt6::Widgets)
-  # tests/gui/UserInput.h: what a user can do to a window.
-  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/gui)
+  # tests/gui/UserInput.h: what a user can do to a window; tests/support: what every test shares.
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/gui ${PROJECT_SOURCE_DIR}/tests/support)
   target_compile_definitions(${name} PRIVATE VARNEK_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"
                                              VARNEK_BUILD_DIR="${CMAKE_BINARY_DIR}")
   add_test(NAME ${name} COMMAND ${name})

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SensorRecord.h"
 #include "admin/AdminTexts.h"
 #include "admin/SensorRecordRules.h"
 #include "base/Prompter.h"
@@ -20,20 +21,7 @@ inline const QDateTime kEarlier(QDate(2025, 1, 10), QTime(8, 0, 0));
 
 inline db::ArresterRecord sensor(std::int64_t id, const QString& station = QStringLiteral("AB"),
                                  const QString& pos = QStringLiteral("T1"), const QString& phase = QStringLiteral("R")) {
-    db::ArresterRecord r;
-    r.id = id;
-    r.station = station;
-    r.pos = pos;
-    r.phase = phase;
-    r.staPosPha = QStringLiteral("AB__T1__R__");
-    r.type = QStringLiteral("VX-24");
-    r.mode = 3;
-    r.frequency = 50;
-    r.sysVoltage = 132;
-    r.ratVoltage = 120;
-    r.aId = QStringLiteral("A-77");
-    r.updated = kEarlier;
-    return r;
+    return varnek::test::SensorRecord(id).at(station, pos, phase).arresterSerial(QStringLiteral("A-77")).updated(kEarlier);
 }
 
 // Inputs that pass every check for a new sensor 10200001 at AB/T1/R.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SensorRecord.h"
 #include "db/ArresterTable.h"
 #include "db/Database.h"
 #include "db/Records.h"
@@ -21,20 +22,7 @@ inline QDateTime at(int day, int hour = 9, int minute = 0, int second = 0) {
 
 inline db::ArresterRecord arrester(std::int64_t id, const QString& station = QStringLiteral("AB"),
                                    const QString& pos = QStringLiteral("T1"), const QString& phase = QStringLiteral("R")) {
-    db::ArresterRecord r;
-    r.id = id;
-    r.station = station;
-    r.pos = pos;
-    r.phase = phase;
-    r.staPosPha = QStringLiteral("AB__T1__R__");
-    r.type = QStringLiteral("VX-24");
-    r.mode = 3;
-    r.frequency = 50;
-    r.sysVoltage = 132;
-    r.ratVoltage = 120;
-    r.aId = QStringLiteral("A-77");
-    r.updated = kUpdated;
-    return r;
+    return varnek::test::SensorRecord(id).at(station, pos, phase).arresterSerial(QStringLiteral("A-77")).updated(kUpdated);
 }
 
 // Rows go straight into the tables, as the saving code would leave them.

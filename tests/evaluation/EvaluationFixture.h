@@ -3,6 +3,7 @@
 // Shared pieces of the evaluation and saving tests: a database in a temporary directory, fixed
 // manufacturer rows, a fixed clock and record data built from synthetic waveforms.
 
+#include "SensorRecord.h"
 #include "base/Prompter.h"
 #include "db/ArresterTable.h"
 #include "db/Database.h"
@@ -70,19 +71,13 @@ struct FixedManufacturer {
 
 inline db::ArresterRecord arrester(std::int64_t id, int mode = 3, double ratVoltage = 100, int frequency = 50,
                                    const QString& type = QStringLiteral("VX-24")) {
-    db::ArresterRecord r;
-    r.id = id;
-    r.station = QStringLiteral("Oslo");
-    r.pos = QStringLiteral("L12");
-    r.phase = QStringLiteral("S");
-    r.staPosPha = QStringLiteral("Osl_L12_S__");
-    r.type = type;
-    r.mode = mode;
-    r.frequency = frequency;
-    r.sysVoltage = 110;
-    r.ratVoltage = ratVoltage;
-    r.updated = QDateTime(QDate(2020, 1, 1), QTime(0, 0));
-    return r;
+    return varnek::test::SensorRecord(id)
+        .at(QStringLiteral("Oslo"), QStringLiteral("L12"), QStringLiteral("S"))
+        .type(type)
+        .phases(mode)
+        .frequency(frequency)
+        .systemVoltage(110)
+        .ratedVoltage(ratVoltage);
 }
 
 using Samples = ReadingRecord::Samples;

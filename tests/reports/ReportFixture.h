@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SensorRecord.h"
 #include "reports/ReportInputs.h"
 
 #include <QFile>
@@ -12,21 +13,12 @@ inline QDateTime at(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
 }
 
 inline db::ArresterRecord arrester() {
-    db::ArresterRecord a;
-    a.id = 10510123;
-    a.station = QStringLiteral("Oslo");
-    a.pos = QStringLiteral("T1");
-    a.phase = QStringLiteral("R");
-    a.staPosPha = QStringLiteral("Osl_T1__R__");
-    a.type = QStringLiteral("ZX-120");
-    a.mode = 3;
-    a.frequency = 50;
-    a.sysVoltage = 132;
-    a.ratVoltage = 120;
-    a.opVoltage = 96.5;
-    a.aId = QStringLiteral("A-4711");
-    a.updated = at(2004, 1, 1);
-    return a;
+    return varnek::test::SensorRecord(10510123)
+        .at(QStringLiteral("Oslo"), QStringLiteral("T1"), QStringLiteral("R"))
+        .type(QStringLiteral("ZX-120"))
+        .operatingVoltage(96.5)
+        .arresterSerial(QStringLiteral("A-4711"))
+        .updated(at(2004, 1, 1));
 }
 
 inline db::LCDataRecord resistiveRow(const QDateTime& when, double res, double std, double rec, int temp = 21) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SensorRecord.h"
 #include "admin/ArchiveEntries.h"
 #include "admin/ArchiveReader.h"
 #include "admin/ArchiveWriter.h"
@@ -42,19 +43,7 @@ inline QByteArray waveform(int seed) {
 inline QDateTime at(int day, int hour, int minute = 0) { return QDateTime(QDate(2025, 3, day), QTime(hour, minute, 0)); }
 
 inline void addSensor(const db::Database& db, std::int64_t id, const QString& station) {
-    db::ArresterRecord r;
-    r.id = id;
-    r.station = station;
-    r.pos = QStringLiteral("T1");
-    r.phase = QStringLiteral("R");
-    r.staPosPha = station.left(3).leftJustified(3, QLatin1Char('_')) + QStringLiteral("_T1__R__");
-    r.type = QStringLiteral("VX-24");
-    r.mode = 3;
-    r.frequency = 50;
-    r.sysVoltage = 132;
-    r.ratVoltage = 120;
-    r.updated = at(1, 8);
-    db::ArresterTable(db).insert(r);
+    db::ArresterTable(db).insert(varnek::test::SensorRecord(id).at(station, QStringLiteral("T1"), QStringLiteral("R")).updated(at(1, 8)));
 }
 
 inline void addReading(const db::Database& db, std::int64_t arrester, const QDateTime& when, double current,

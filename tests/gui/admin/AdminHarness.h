@@ -4,6 +4,7 @@
 // the real message boxes, and a user's mouse and keyboard (UserInput.h). What the tests read is
 // what the window shows and what the table holds.
 
+#include "SensorRecord.h"
 #include "UserInput.h"
 
 #include "admin/Addform.h"
@@ -35,18 +36,7 @@ inline const QDateTime kEarlier(QDate(2025, 1, 10), QTime(8, 0, 0));
 
 inline db::ArresterRecord sensor(std::int64_t id, const QString& station, const QString& pos, const QString& phase,
                                  double sys = 132, double rat = 120) {
-    db::ArresterRecord r;
-    r.id = id;
-    r.station = station;
-    r.pos = pos;
-    r.phase = phase;
-    r.type = QStringLiteral("VX-24");
-    r.mode = 3;
-    r.frequency = 50;
-    r.sysVoltage = sys;
-    r.ratVoltage = rat;
-    r.updated = kEarlier;
-    return r;
+    return varnek::test::SensorRecord(id).at(station, pos, phase).systemVoltage(sys).ratedVoltage(rat).updated(kEarlier);
 }
 
 struct Harness {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SensorRecord.h"
 #include "UserInput.h"
 
 #include "widgets/AppContext.h"
@@ -31,20 +32,7 @@ inline constexpr double kRecommended = 312.5;
 
 inline db::ArresterRecord arrester(std::int64_t id, const QString& station, const QString& pos, const QString& phase,
                                    const QString& type = QStringLiteral("VX-24")) {
-    db::ArresterRecord r;
-    r.id = id;
-    r.station = station;
-    r.pos = pos;
-    r.phase = phase;
-    r.staPosPha = QStringLiteral("AB__T1__R__");
-    r.type = type;
-    r.mode = 3;
-    r.frequency = 50;
-    r.sysVoltage = 132;
-    r.ratVoltage = 120;
-    r.aId = QStringLiteral("A-77");
-    r.updated = kUpdated;
-    return r;
+    return varnek::test::SensorRecord(id).at(station, pos, phase).type(type).arresterSerial(QStringLiteral("A-77")).updated(kUpdated);
 }
 
 // A reading `n` minutes after UPDATED.

@@ -1,5 +1,6 @@
 #include "transceiver/ui/Recvform.h"
 
+#include "SensorRecord.h"
 #include "SimProcess.h"
 #include "UserInput.h"
 
@@ -213,17 +214,8 @@ void RecvformTest::receivesFromTheSimulatorAndSavesWithTheNote() {
     h.usePort(sim.devicePath());
     {
         auto db = db::Database::open(h.context.paths.lcmdataDir);
-        db::ArresterRecord r;
-        r.id = 10500002;
-        r.station = QStringLiteral("AB");
-        r.pos = QStringLiteral("T1");
-        r.phase = QStringLiteral("S");
-        r.staPosPha = QStringLiteral("AB__T1__S__");
-        r.type = QStringLiteral("VX-24");
-        r.mode = 3;
-        r.frequency = 50;
-        r.ratVoltage = 120;
-        r.updated = QDateTime(QDate(2020, 1, 1), QTime(0, 0));
+        db::ArresterRecord r = varnek::test::SensorRecord(10500002).at(QStringLiteral("AB"), QStringLiteral("T1"), QStringLiteral("S"));
+        r.sysVoltage = 0;
         db::ArresterTable(*db).insert(r);
     }
     TFormRecv form(h.context, nullptr);
@@ -283,17 +275,8 @@ void RecvformTest::aSaveTheDatabaseRefusesIsToldAndTheRowStays() {
     h.usePort(sim.devicePath());
     auto db = db::Database::open(h.context.paths.lcmdataDir);
     {
-        db::ArresterRecord r;
-        r.id = 10500002;
-        r.station = QStringLiteral("AB");
-        r.pos = QStringLiteral("T1");
-        r.phase = QStringLiteral("S");
-        r.staPosPha = QStringLiteral("AB__T1__S__");
-        r.type = QStringLiteral("VX-24");
-        r.mode = 3;
-        r.frequency = 50;
-        r.ratVoltage = 120;
-        r.updated = QDateTime(QDate(2020, 1, 1), QTime(0, 0));
+        db::ArresterRecord r = varnek::test::SensorRecord(10500002).at(QStringLiteral("AB"), QStringLiteral("T1"), QStringLiteral("S"));
+        r.sysVoltage = 0;
         db::ArresterTable(*db).insert(r);
     }
     TFormRecv form(h.context, nullptr);

@@ -1,3 +1,4 @@
+#include "SensorRecord.h"
 #include "Cli.h"
 #include "TextTable.h"
 
@@ -33,19 +34,10 @@ TEST(Cli, SensorsListsEveryFieldAsCsv) {
     QTemporaryDir data;
     {
         auto db = db::Database::open(data.filePath(QStringLiteral("lcmdata")));
-        db::ArresterRecord r;
-        r.id = 10500007;
-        r.station = QStringLiteral("North, yard");
-        r.pos = QStringLiteral("T1");
-        r.phase = QStringLiteral("S");
-        r.staPosPha = QStringLiteral("Nor_T1__S__");
-        r.type = QStringLiteral("VX-24");
-        r.mode = 3;
-        r.frequency = 50;
-        r.sysVoltage = 132;
-        r.ratVoltage = 120.5;
-        r.updated = QDateTime(QDate(2026, 5, 6), QTime(7, 8, 9));
-        db::ArresterTable(*db).insert(r);
+        db::ArresterTable(*db).insert(varnek::test::SensorRecord(10500007)
+                                          .at(QStringLiteral("North, yard"), QStringLiteral("T1"), QStringLiteral("S"))
+                                          .ratedVoltage(120.5)
+                                          .updated(QDateTime(QDate(2026, 5, 6), QTime(7, 8, 9))));
     }
     const CliRun run = runCli({"--data-dir", data.path(), "sensors", "--csv"}, data.path());
     EXPECT_EQ(run.code, 0) << run.err.toStdString();

@@ -4,6 +4,7 @@
 // surge records and blocks as the transceiver sends them, and a scripted transceiver on an
 // in-memory stream.
 
+#include "SensorRecord.h"
 #include "db/ArresterTable.h"
 #include "db/Database.h"
 #include "evaluation/ReceiveGridRow.h"
@@ -38,18 +39,11 @@ struct TempDatabase {
 
 inline db::ArresterRecord sensor(std::int64_t id, const QString& staPosPha, double ratVoltage = 120,
                                  const QString& type = QStringLiteral("VX-24"), int frequency = 50) {
-    db::ArresterRecord r;
-    r.id = id;
-    r.station = staPosPha.left(3);
-    r.pos = staPosPha.mid(4, 3);
-    r.phase = staPosPha.mid(8, 3);
+    // The location as the identification spells it, which composes back to the same text.
+    const auto part = [&staPosPha](int from) { return staPosPha.mid(from, 3).remove(QLatin1Char('_')); };
+    db::ArresterRecord r =
+        varnek::test::SensorRecord(id).at(part(0), part(4), part(8)).type(type).frequency(frequency).ratedVoltage(ratVoltage);
     r.staPosPha = staPosPha;
-    r.type = type;
-    r.mode = 3;
-    r.frequency = frequency;
-    r.sysVoltage = 132;
-    r.ratVoltage = ratVoltage;
-    r.updated = QDateTime(QDate(2020, 1, 1), QTime(0, 0));
     return r;
 }
 

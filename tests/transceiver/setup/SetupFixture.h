@@ -5,6 +5,7 @@
 //   station "O'Hara":  L1 S 10500005 (single-phase, with a last surge)
 // and room to add more.
 
+#include "SensorRecord.h"
 #include "db/ArresterTable.h"
 #include "db/Database.h"
 #include "db/StaPosPha.h"
@@ -33,19 +34,13 @@ struct SetupFixture {
 
     db::ArresterRecord addSensor(std::int64_t id, const char* station, const char* pos, const char* phase,
                                  int mode = 3, double sysVoltage = 132, double ratVoltage = 120) const {
-        db::ArresterRecord r;
-        r.id = id;
-        r.station = QString::fromUtf8(station);
-        r.pos = QString::fromUtf8(pos);
-        r.phase = QString::fromUtf8(phase);
-        r.staPosPha = db::composeStaPosPha(r.station, r.pos, r.phase);
-        r.type = QStringLiteral("PEX-%1").arg(ratVoltage);
-        r.mode = mode;
-        r.frequency = 50;
-        r.sysVoltage = sysVoltage;
-        r.ratVoltage = ratVoltage;
-        r.aId = QStringLiteral("A-%1").arg(id);
-        r.updated = QDateTime(QDate(2020, 1, 1), QTime(0, 0));
+        const db::ArresterRecord r = varnek::test::SensorRecord(id)
+                                         .at(QString::fromUtf8(station), QString::fromUtf8(pos), QString::fromUtf8(phase))
+                                         .type(QStringLiteral("PEX-%1").arg(ratVoltage))
+                                         .phases(mode)
+                                         .systemVoltage(sysVoltage)
+                                         .ratedVoltage(ratVoltage)
+                                         .arresterSerial(QStringLiteral("A-%1").arg(id));
         db::ArresterTable(*database).insert(r);
         return r;
     }
