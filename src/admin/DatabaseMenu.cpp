@@ -5,6 +5,7 @@
 #include "admin/ExportOperation.h"
 #include "admin/ImportOperation.h"
 #include "admin/MergeOperation.h"
+#include "admin/Reevaluateform.h"
 #include "widgets/AppContext.h"
 #include "widgets/MessageBoxPrompter.h"
 #include "db/DbError.h"
@@ -245,5 +246,7 @@ void DatabaseMenu::Merge1Click() {
     RunFeedback feedback(owner_, prompterFor(context_, owner_), QStringLiteral("Merging the database..."));
     MergeOperation(context_.paths.lcmdataDir).run(archive, feedback, feedback.progress());
 }
+
+void DatabaseMenu::Reevaluate1Click() { TFormReevaluate::openModal(context_, owner_, clock_); }
 
 }  // namespace varnek::admin

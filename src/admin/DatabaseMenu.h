@@ -50,6 +50,9 @@ public:
     void Compact1Click(const std::function<void()>& closeDatabase, const std::function<void()>& reopenDatabase);
     bool compacting() const { return compacting_ != nullptr; }
 
+    // "Re-evaluate with current maker data": its window, modal (Reevaluateform).
+    void Reevaluate1Click();
+
     // Asks for a folder: its path, or empty when the user cancelled.
     using FolderChooser = std::function<QString(QWidget* owner)>;
 
