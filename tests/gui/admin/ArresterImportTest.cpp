@@ -45,7 +45,8 @@ private slots:
         // The replaced files sit beside the new ones as backups.
         const QStringList backups =
             QDir(h.context.paths.lcmdataDir).entryList({QStringLiteral("*.BAK")}, QDir::Files);
-        QCOMPARE(backups.size(), 5);
+        // The five table files and the record of which maker data evaluated the readings.
+        QCOMPARE(backups.size(), 6);
     }
 
     // "Compact database": asked first (Cancel the default, Esc declines), then the bar, then what
