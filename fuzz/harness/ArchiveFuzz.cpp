@@ -28,6 +28,7 @@
 #include "db/ArchiveTableFile.h"
 #include "admin/ArchiveWriter.h"
 #include "admin/ImportOperation.h"
+#include "db/ReadingSources.h"
 #include "admin/MergeOperation.h"
 #include "base/Prompter.h"
 #include "db/Database.h"
@@ -224,6 +225,8 @@ void checkImport(const QString& zipPath, const QString& lcmdataDir, const QDir& 
     const Counts before = countRows(lcmdataDir);
     ScriptedPrompter prompter;
     const admin::ImportOperation import(lcmdataDir, [] { return kPcTime; });
+    // The record of which maker data evaluated the readings is backed up with them when there is one.
+    const bool hadSources = QFileInfo::exists(QDir(lcmdataDir).filePath(QString::fromLatin1(db::ReadingSources::kFileName)));
     const ArchiveResult r = import.run(zipPath, prompter);
     trace("import: " + std::to_string(int(r.outcome)) + " " + r.message.toStdString());
     if (checkedEveryPage) FUZZ_CHECK_MSG(r.outcome != Outcome::Refused, "import refused an archive that passed");
@@ -236,7 +239,7 @@ void checkImport(const QString& zipPath, const QString& lcmdataDir, const QDir& 
             archived[t] = count.integer(0);
         }
         FUZZ_CHECK_MSG(countRows(lcmdataDir) == archived, "the import is not the archive's database");
-        FUZZ_CHECK(r.files.size() == qsizetype(admin::archivedTables().size()));
+        FUZZ_CHECK(r.files.size() == qsizetype(admin::archivedTables().size()) + (hadSources ? 1 : 0));
         for (const QString& backup : r.files) FUZZ_CHECK(QFileInfo::exists(backup));
     } else {
         FUZZ_CHECK_MSG(countRows(lcmdataDir) == before, "a failed import changed the database");

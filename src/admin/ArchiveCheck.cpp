@@ -88,6 +88,25 @@ private:
 
 }  // namespace
 
+QString ArchiveCheck::glance(const QString& archivePath) {
+    try {
+        const ArchiveReader reader(archivePath);
+        const Located located = locate(reader);
+        if (!located.problem.isEmpty()) return located.problem;
+        if (isParadoxArchive(reader, located)) return {};
+        static const QByteArray magic("SQLite format 3\0", 16);
+        for (db::Table t : archivedTables()) {
+            const QString name = entryName(t);
+            if (!reader.head(located.index.at(name), magic.size()).startsWith(magic))
+                // Worded as the unpack words it, which would find the same.
+                return QStringLiteral("%1 cannot be unpacked: entry is not a table file.").arg(name);
+        }
+        return {};
+    } catch (const ArchiveError& e) {
+        return QStringLiteral("The file is not a readable zip archive (%1).").arg(e.text());
+    }
+}
+
 QString ArchiveCheck::unpack(const QString& archivePath, const QString& targetDir, Depth depth,
                             const ProgressSpan& progress, const FreeSpace& freeSpace) {
     const QDir target(targetDir);

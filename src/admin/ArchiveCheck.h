@@ -47,6 +47,14 @@ public:
     // arrester.VAL must be there but are not read.
     static QString unpack(const QString& archivePath, const QString& targetDir, Depth depth,
                           const ProgressSpan& progress, const FreeSpace& freeSpace = {});
+
+    // What can be told of `archivePath` at a glance, without unpacking it: a readable zip with
+    // the names of unpack() and each of the eight entries once, its tables starting as table
+    // files of our engine or, in an earlier installation's archive, as Paradox tables. Import and
+    // merge look before they ask, so that a file that is no archive of ours is refused at once
+    // instead of after "Overwrite existing database?". Returns why it is refused, or an empty
+    // text; passing says nothing of the rows, which unpack() reads.
+    static QString glance(const QString& archivePath);
 };
 
 }  // namespace varnek::admin

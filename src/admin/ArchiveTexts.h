@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <cstdint>
+
 namespace varnek::admin::texts {
 
 // Questions and messages of the Database menu.
@@ -15,6 +17,24 @@ inline QString exportCopyFailed(const QString& path, const QString& engineText) 
 }
 inline const QString kExportAddFailed = QStringLiteral("Error in Add; Fatal DLL Exception in Main");
 inline QString filesAdded(int count) { return QString::number(count) + QStringLiteral(" files added to Zip file for export"); }
+// "1 surge", "2 surges".
+inline QString counted(std::int64_t n, const char* one, const char* many) {
+    return QStringLiteral("%1 %2").arg(n).arg(QLatin1String(n == 1 ? one : many));
+}
+// What a successful import took, told as export tells what it wrote.
+inline QString imported(std::int64_t sensors, std::int64_t resistive, std::int64_t total, std::int64_t surges) {
+    return QStringLiteral("%1, %2, %3 and %4 imported from Zip file")
+        .arg(counted(sensors, "sensor", "sensors"), counted(resistive, "resistive reading", "resistive readings"),
+             counted(total, "total leakage reading", "total leakage readings"), counted(surges, "surge", "surges"));
+}
+// What a successful merge added, and how many of the archive's readings and surges it skipped.
+inline QString merged(std::int64_t resistive, std::int64_t total, std::int64_t surges, std::int64_t present) {
+    return QStringLiteral("%1, %2 and %3 added from Zip file by merge; %4 already present")
+        .arg(counted(resistive, "resistive reading", "resistive readings"),
+             counted(total, "total leakage reading", "total leakage readings"), counted(surges, "surge", "surges"),
+             QStringLiteral("%1 %2").arg(present).arg(QLatin1String(present == 1 ? "was" : "were")));
+}
+
 // The archive would replace one of the database's own files.
 inline QString exportOverTable(const QString& path) {
     return QStringLiteral("Export:\nThe archive cannot replace a table of the database\n") + path;

@@ -8,6 +8,7 @@
 #include "admin/Reevaluateform.h"
 #include "admin/SelectionLists.h"
 #include "widgets/AppContext.h"
+#include "widgets/WindowFrame.h"
 #include "widgets/ContextHelp.h"
 #include "db/Database.h"
 #include "db/DbError.h"
@@ -56,11 +57,12 @@ TFormArrester::TFormArrester(const AppContext& context, QWidget* owner, Clock cl
     : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       context_(context),
+      frame_(new WindowFrame(this, context_)),
       db_(db::Database::open(context.paths.lcmdataDir)),
       lists_(std::make_unique<SelectionLists>(*db_)),
       types_(std::make_unique<ArresterTypes>(context.paths.manufacturerFile(), context.settings)),
       rules_(*db_, clock),
-      databaseMenu_(std::make_unique<DatabaseMenu>(this, context, clock)),
+      databaseMenu_(std::make_unique<DatabaseMenu>(this, context, clock, frame_)),
       fleetMenu_(new FleetMenu(this, context, clock)),
       editing_(*types_) {
     setObjectName(QStringLiteral("FormArrester"));
@@ -70,19 +72,13 @@ TFormArrester::TFormArrester(const AppContext& context, QWidget* owner, Clock cl
     connectHandlers();
     loadTypes();
     loadSerials();
+    noticeSupersededReadings(context_, this);
 }
 
 TFormArrester::~TFormArrester() = default;
 
 void TFormArrester::openModal(const AppContext& context, QWidget* owner) {
-    std::unique_ptr<TFormArrester> window;
-    try {
-        window = std::make_unique<TFormArrester>(context, owner);
-    } catch (const db::DbError& e) {
-        if (context.makePrompter) context.makePrompter(owner)->error(e.text());
-        return;
-    }
-    window->exec();
+    varnek::openModal(context, owner, [&] { return std::make_unique<TFormArrester>(context, owner); });
 }
 
 QComboBox* TFormArrester::addInput(QGroupBox* group, int row, const QString& name, const QString& caption,
@@ -271,7 +267,7 @@ void TFormArrester::buildWindow() {
 }
 
 void TFormArrester::loadTypes() {
-    ++updating_;
+    const Quiet quiet(updating_);
     ComboType->clear();
     try {
         ComboType->addItems(types_->list());
@@ -281,28 +277,18 @@ void TFormArrester::loadTypes() {
     }
     ComboType->setCurrentIndex(-1);
     ComboType->setEditText({});
-    --updating_;
 }
 
 void TFormArrester::loadSerials() {
-    ++updating_;
+    const Quiet quiet(updating_);
     ComboSerial->clear();
     ComboSerial->addItems(lists_->serials());
     ComboSerial->setCurrentIndex(-1);
     ComboSerial->setEditText({});
-    --updating_;
-}
-
-void TFormArrester::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (centred_) return;
-    centred_ = true;
-    noticeSupersededReadings(context_, this);
-    if (const QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
 }
 
 std::unique_ptr<Prompter> TFormArrester::prompter() {
-    return std::make_unique<AddQuestionPrompter>(context_.makePrompter ? context_.makePrompter(this) : nullptr, this);
+    return std::make_unique<AddQuestionPrompter>(frame_->prompter(), this);
 }
 
 QComboBox* TFormArrester::boundInput(BoundField field) const {
@@ -326,8 +312,8 @@ SensorInputs TFormArrester::inputs() const {
     in.ratVoltage = DBComboRated->currentText();
     in.arresterSerial = DBComboAID->currentText();
     in.opVoltage = DBComboOperating->currentText();
-    in.phases = ComboNofPhase->currentText();
-    in.frequency = ComboFrequency->currentText();
+    in.phases = phasesOfChoice(ComboNofPhase->currentText());
+    in.frequency = frequencyOfChoice(ComboFrequency->currentText());
     return in;
 }
 

@@ -16,6 +16,7 @@ class QMenuBar;
 class QPushButton;
 
 namespace varnek {
+class WindowFrame;
 struct AppContext;
 class Prompter;
 namespace db {
@@ -89,7 +90,6 @@ protected:
     // Every way of closing passes here: the pending-change question.
     void reject() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void showEvent(QShowEvent* event) override;
 
 private:
     void buildWindow();
@@ -122,7 +122,6 @@ private:
     void refocus(ArresterInput input);
     void updateDelete();
     // Runs `work`; a database error is reported instead of escaping into the event loop.
-    bool guarded(const std::function<void()>& work);
 
     void btnSaveClick();
     void btnDeleteClick();
@@ -133,6 +132,8 @@ private:
     QComboBox* boundInput(BoundField field) const;
 
     const AppContext& context_;
+    // Centring, the prompter, the failure policy and holding input off while work runs.
+    WindowFrame* frame_ = nullptr;
     std::unique_ptr<db::Database> db_;
     std::unique_ptr<SelectionLists> lists_;
     std::unique_ptr<ArresterTypes> types_;
@@ -142,7 +143,18 @@ private:
     ArresterEditing editing_;
     bool checkScheduled_ = false;
     int updating_ = 0;  // > 0 while the window itself puts values into inputs
-    bool centred_ = false;
+    // Marks the values the window itself puts into inputs: they start no editing and no chain
+    // step. A guard, so that a reload that throws does not leave the window deaf to the user.
+    class Quiet {
+    public:
+        explicit Quiet(int& depth) : depth_(depth) { ++depth_; }
+        ~Quiet() { --depth_; }
+        Quiet(const Quiet&) = delete;
+        Quiet& operator=(const Quiet&) = delete;
+
+    private:
+        int& depth_;
+    };
     bool closing_ = false;
 };
 

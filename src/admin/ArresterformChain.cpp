@@ -2,6 +2,8 @@
 // and the buttons. Construction and layout are in Arresterform.cpp.
 #include "admin/AdminTexts.h"
 #include "admin/Arresterform.h"
+
+#include "widgets/WindowFrame.h"
 #include "admin/ArresterTypes.h"
 #include "admin/InputRules.h"
 #include "admin/SelectionLists.h"
@@ -25,18 +27,6 @@ namespace {
 using Button = Prompter::Button;
 using Kind = Prompter::Kind;
 
-// Marks the values the window itself puts into inputs: they start no editing and no chain step.
-class Quiet {
-public:
-    explicit Quiet(int& depth) : depth_(depth) { ++depth_; }
-    ~Quiet() { --depth_; }
-    Quiet(const Quiet&) = delete;
-    Quiet& operator=(const Quiet&) = delete;
-
-private:
-    int& depth_;
-};
-
 void setItems(QComboBox* input, const QStringList& items, const QString& text) {
     input->clear();
     input->addItems(items);
@@ -52,16 +42,6 @@ QString selectedEntry(const QComboBox* input) {
 }
 
 }  // namespace
-
-bool TFormArrester::guarded(const std::function<void()>& work) {
-    try {
-        work();
-        return true;
-    } catch (const db::DbError& e) {
-        prompter()->error(e.text());
-        return false;
-    }
-}
 
 bool TFormArrester::chainHalted() const { return !ArresterEditing::chainRuns(ComboSerial->currentText()); }
 
@@ -179,7 +159,7 @@ void TFormArrester::blankReset() {
     ComboNofPhase->setCurrentIndex(-1);
     ComboFrequency->setCurrentIndex(-1);
     const QString station = ComboStation->currentText();
-    guarded([&] { setItems(ComboStation, lists_->stations(), station); });
+    frame_->guarded([&] { setItems(ComboStation, lists_->stations(), station); });
     updateDelete();
 }
 
@@ -188,14 +168,14 @@ void TFormArrester::DBComboStationChange() {
     Quiet quiet(updating_);
     setItems(ComboPos, {}, {});
     setItems(ComboPhase, {}, {});
-    guarded([&] { setItems(ComboPos, lists_->positions(selectedEntry(ComboStation)), {}); });
+    frame_->guarded([&] { setItems(ComboPos, lists_->positions(selectedEntry(ComboStation)), {}); });
 }
 
 void TFormArrester::DBComboPosChange() {
     if (updating_ || chainHalted()) return;
     Quiet quiet(updating_);
     for (QComboBox* input : {ComboPhase, DBComboSystem, DBComboAID, DBComboOperating}) setItems(input, {}, {});
-    guarded([&] {
+    frame_->guarded([&] {
         const PositionValues values = lists_->atPosition(selectedEntry(ComboStation), selectedEntry(ComboPos));
         setItems(ComboPhase, values.phases, {});
         setItems(DBComboSystem, values.sysVoltages, {});
@@ -212,7 +192,7 @@ void TFormArrester::DBComboPhaseChange() {
     if (updating_ || chainHalted()) return;
     Quiet quiet(updating_);
     std::optional<db::ArresterRecord> found;
-    guarded([&] { found = lists_->locate(ComboStation->currentText(), ComboPos->currentText(), ComboPhase->currentText()); });
+    frame_->guarded([&] { found = lists_->locate(ComboStation->currentText(), ComboPos->currentText(), ComboPhase->currentText()); });
     editing_.phaseChosen(found);
     if (found) {
         ComboSerial->setEditText(QString::number(found->id));
@@ -281,7 +261,7 @@ void TFormArrester::scheduleDueChecks() {
 bool TFormArrester::runDueChecks() {
     if (!editing_.checksDue()) return true;
     std::optional<ArresterInput> refused;
-    if (!guarded([&] { refused = editing_.runDueChecks([this](ArresterInput i) { return textOf(i); }, *prompter()); }))
+    if (!frame_->guarded([&] { refused = editing_.runDueChecks([this](ArresterInput i) { return textOf(i); }, *prompter()); }))
         return false;
     if (!refused) return true;
     refocus(*refused);
@@ -303,11 +283,11 @@ void TFormArrester::btnSaveClick() {
 
 void TFormArrester::runSave() {
     SaveResult result{SaveOutcome::Unchanged, {}};
-    if (!guarded([&] { result = rules_.save(inputs(), editing_.pending(), *prompter()); })) return;
+    if (!frame_->guarded([&] { result = rules_.save(inputs(), editing_.pending(), *prompter()); })) return;
     switch (result.outcome) {
     case SaveOutcome::Stored:
         returnToBlank();
-        guarded([&] { loadSerials(); });
+        frame_->guarded([&] { loadSerials(); });
         break;
     case SaveOutcome::BadValue:
         refocus(*inputOf(boundInput(*result.field)));
@@ -327,7 +307,7 @@ void TFormArrester::runSave() {
 void TFormArrester::btnDeleteClick() {
     if (!runDueChecks()) return;
     DeleteOutcome outcome = DeleteOutcome::Failed;
-    if (!guarded([&] { outcome = rules_.remove(editing_.pending(), *prompter()); })) return;
+    if (!frame_->guarded([&] { outcome = rules_.remove(editing_.pending(), *prompter()); })) return;
     // The serial list keeps the deleted number until the next save.
     if (outcome == DeleteOutcome::Deleted) returnToBlank();
 }

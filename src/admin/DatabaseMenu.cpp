@@ -8,10 +8,9 @@
 #include "admin/Reevaluateform.h"
 #include "widgets/AppContext.h"
 #include "widgets/MessageBoxPrompter.h"
+#include "widgets/WindowFrame.h"
 #include "db/DbError.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QPointer>
 #include <QProgressDialog>
@@ -24,7 +23,6 @@ namespace varnek::admin {
 namespace {
 
 constexpr int kSteps = 1000;
-constexpr int kRepaintMs = 40;
 
 std::unique_ptr<Prompter> prompterFor(const AppContext& context, QWidget* owner) {
     if (context.makePrompter) return context.makePrompter(owner);
@@ -32,9 +30,9 @@ std::unique_ptr<Prompter> prompterFor(const AppContext& context, QWidget* owner)
 }
 
 // What the user sees of one run: the questions and messages, and a progress bar that appears
-// once the work has started and taken a moment, has no cancel button, and keeps the owner
-// window repainting (though not taking input) while the run works. The bar goes before any
-// message is shown, and does not come back.
+// once the work has started and taken a moment and has no cancel button. The bar goes before any
+// message is shown, and does not come back. It lives on the window's thread; the run, on the
+// menu's worker, reaches it through queued calls.
 class RunFeedback : public Prompter {
 public:
     RunFeedback(QWidget* owner, std::unique_ptr<Prompter> inner, QString label)
@@ -46,29 +44,22 @@ public:
         return inner_->answer(question);
     }
 
-    ArchiveProgress progress() {
-        return [this](double fraction) { report(fraction); };
-    }
-
-private:
     void report(double fraction) {
         if (done_) return;
         if (!bar_) {
+            // Not modal: the window's frame holds its input off, and a modal bar would run the
+            // event loop inside every setValue.
             bar_ = std::make_unique<QProgressDialog>(label_, QString(), 0, kSteps, owner_);
+            bar_->setObjectName(QStringLiteral("ArchiveProgress"));
             bar_->setWindowTitle(QStringLiteral("VARNEK-II"));
-            bar_->setWindowModality(Qt::WindowModal);
+            bar_->setWindowModality(Qt::NonModal);
             bar_->setCancelButton(nullptr);
             bar_->setMinimumDuration(400);
             bar_->setAutoClose(false);
             bar_->setAutoReset(false);
-            clock_.start();
         }
         const int value = static_cast<int>(fraction * kSteps);
         if (value != bar_->value()) bar_->setValue(value);
-        if (clock_.elapsed() >= kRepaintMs) {
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-            clock_.restart();
-        }
     }
     void hideBar() {
         if (!bar_) return;
@@ -77,18 +68,24 @@ private:
         done_ = true;
     }
 
+private:
     QWidget* owner_;
     std::unique_ptr<Prompter> inner_;
     QString label_;
     std::unique_ptr<QProgressDialog> bar_;
-    QElapsedTimer clock_;
     bool done_ = false;
 };
 
 }  // namespace
 
-DatabaseMenu::DatabaseMenu(QWidget* owner, const AppContext& context, Clock clock)
-    : owner_(owner), context_(context), clock_(std::move(clock)) {}
+DatabaseMenu::DatabaseMenu(QWidget* owner, const AppContext& context, Clock clock, WindowFrame* frame)
+    : owner_(owner), context_(context), clock_(std::move(clock)), frame_(frame) {
+    // The archive dialogs start in the folder last used for archives; export suggests a dated name.
+    chooser_ = [this](QWidget* dialogOwner, bool saving) {
+        const QString name = QStringLiteral("varnek-export-%1.zip").arg(clock_().date().toString(Qt::ISODate));
+        return chooseWithDialog(dialogOwner, saving, SaveLocations(context_.settings), saving ? name : QString());
+    };
+}
 
 DatabaseMenu::~DatabaseMenu() {
     // A window closed under a running compaction: it stops at once and leaves the tables as they were.
@@ -96,10 +93,59 @@ DatabaseMenu::~DatabaseMenu() {
         stopCompacting_->store(true);
         compacting_->wait();
     }
+    // An archive run's questions count as closed; the run ends before the worker goes.
+    stopping_ = true;
+    worker_.reset();
+}
+
+void DatabaseMenu::setRunning(bool running) {
+    running_ = running;
+    if (frame_) frame_->holdInput(running);
+}
+
+void DatabaseMenu::runArchive(const QString& caption, const ArchiveRun& run, const std::function<void()>& closeDatabase,
+                              const std::function<void()>& reopenDatabase) {
+    if (busy()) return;
+    setRunning(true);
+    auto feedback = std::make_shared<RunFeedback>(owner_, prompterFor(context_, owner_), caption);
+    // Whether the run let the window's tables go; only then are they taken up again.
+    auto released = std::make_shared<bool>(false);
+    if (!worker_) worker_ = std::make_unique<WorkerThread>();
+    worker_->post([this, feedback, released, run, closeDatabase, reopenDatabase] {
+        QueuedPrompter prompter(*feedback, owner_, &stopping_);
+        const ArchiveProgress progress = [this, feedback](double fraction) {
+            postTo(owner_, [feedback, fraction] { feedback->report(fraction); });
+        };
+        const auto release = [this, released, closeDatabase] {
+            callOn(owner_, [released, closeDatabase] {
+                *released = true;
+                if (closeDatabase) closeDatabase();
+            }, &stopping_);
+        };
+        QString failure;
+        try {
+            run(prompter, progress, release);
+        } catch (const std::exception& e) {
+            failure = QString::fromUtf8(e.what());
+        }
+        postTo(owner_, [this, feedback, released, reopenDatabase, failure] {
+            feedback->hideBar();
+            if (!failure.isEmpty()) feedback->error(failure);
+            if (*released && reopenDatabase) {
+                try {
+                    reopenDatabase();
+                } catch (const std::exception& e) {
+                    feedback->error(QString::fromUtf8(e.what()));
+                }
+            }
+            setRunning(false);
+            emit finished();
+        });
+    });
 }
 
 void DatabaseMenu::Compact1Click(const std::function<void()>& closeDatabase, const std::function<void()>& reopenDatabase) {
-    if (compacting_) return;
+    if (busy()) return;
     Prompter::Options options;
     options.defaultButton = Prompter::Button::Cancel;
     options.escapeButton = Prompter::Button::Cancel;
@@ -111,7 +157,9 @@ void DatabaseMenu::Compact1Click(const std::function<void()>& closeDatabase, con
     auto* bar = new QProgressDialog(QStringLiteral("Compacting the database..."), QStringLiteral("Cancel"), 0, kSteps, owner_);
     bar->setObjectName(QStringLiteral("CompactProgress"));
     bar->setWindowTitle(QStringLiteral("Compact database"));
-    bar->setWindowModality(Qt::WindowModal);
+    // Not modal: the window's frame holds its input off (a modal bar would run the event loop
+    // inside every setValue); the bar's Cancel still takes the click.
+    bar->setWindowModality(Qt::NonModal);
     bar->setMinimumDuration(0);
     bar->setAutoClose(false);
     bar->setAutoReset(false);
@@ -122,6 +170,7 @@ void DatabaseMenu::Compact1Click(const std::function<void()>& closeDatabase, con
         bar->setCancelButton(nullptr);
     });
     bar->show();
+    if (frame_) frame_->holdInput(true);
 
     // The question was asked above; the run's own errors are told when it has ended.
     struct Outcome {
@@ -149,6 +198,7 @@ void DatabaseMenu::Compact1Click(const std::function<void()>& closeDatabase, con
     QObject::connect(compacting_, &QThread::finished, bar, [this, bar, outcome, reopenDatabase] {
         compacting_->deleteLater();
         compacting_ = nullptr;
+        if (frame_) frame_->holdInput(false);
         bar->close();
         bar->deleteLater();
         try {
@@ -170,8 +220,8 @@ void DatabaseMenu::Compact1Click(const std::function<void()>& closeDatabase, con
     compacting_->start();
 }
 
-QString DatabaseMenu::chooseWithDialog(QWidget* owner, bool saving) {
-    QFileDialog dialog(owner);
+QString DatabaseMenu::chooseWithDialog(QWidget* owner, bool saving, const SaveLocations& locations, const QString& name) {
+    QFileDialog dialog(owner, QString(), locations.startPath(SaveLocations::kArchive, name));
     if (saving) {
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setDefaultSuffix(QStringLiteral("zip"));
@@ -182,6 +232,7 @@ QString DatabaseMenu::chooseWithDialog(QWidget* owner, bool saving) {
         dialog.setNameFilter(QStringLiteral("ZIP files (*.zip)"));
     }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    locations.remember(SaveLocations::kArchive, dialog.selectedFiles().front());
     return dialog.selectedFiles().front();
 }
 
@@ -198,53 +249,47 @@ QString DatabaseMenu::chooseFolderWithDialog(QWidget* owner) {
 void DatabaseMenu::Export1Click() {
     const QString archive = chooser_(owner_, true);
     if (archive.isEmpty()) return;
-    RunFeedback feedback(owner_, prompterFor(context_, owner_), QStringLiteral("Exporting the database..."));
-    ExportOperation(context_.paths.lcmdataDir).run(archive, feedback, feedback.progress());
+    const QString dir = context_.paths.lcmdataDir;
+    runArchive(QStringLiteral("Exporting the database..."),
+               [dir, archive](Prompter& prompter, const ArchiveProgress& progress, const std::function<void()>&) {
+                   ExportOperation(dir).run(archive, prompter, progress);
+               },
+               {}, {});
 }
 
 void DatabaseMenu::Import1Click(const std::function<void()>& closeDatabase, const std::function<void()>& reopenDatabase) {
     const QString archive = chooser_(owner_, false);
     if (archive.isEmpty()) return;
-    replaceDatabase(QStringLiteral("Importing the database..."), closeDatabase, reopenDatabase,
-                    [&](Prompter& prompter, const ArchiveProgress& progress, const std::function<void()>& release) {
-                        ImportOperation(context_.paths.lcmdataDir, clock_).run(archive, prompter, progress, release);
-                    });
+    const QString dir = context_.paths.lcmdataDir;
+    runArchive(QStringLiteral("Importing the database..."),
+               [dir, archive, clock = clock_](Prompter& prompter, const ArchiveProgress& progress,
+                                              const std::function<void()>& release) {
+                   ImportOperation(dir, clock).run(archive, prompter, progress, release);
+               },
+               closeDatabase, reopenDatabase);
 }
 
 void DatabaseMenu::Adopt1Click(const std::function<void()>& closeDatabase, const std::function<void()>& reopenDatabase) {
     const QString folder = folderChooser_(owner_);
     if (folder.isEmpty()) return;
-    replaceDatabase(QStringLiteral("Adopting the earlier installation..."), closeDatabase, reopenDatabase,
-                    [&](Prompter& prompter, const ArchiveProgress& progress, const std::function<void()>& release) {
-                        AdoptOperation(context_.paths.lcmdataDir, clock_).run(folder, prompter, progress, release);
-                    });
-}
-
-// The window lets go of its tables only when the operation is about to move the files, and takes
-// them up again only if it did.
-void DatabaseMenu::replaceDatabase(const QString& caption, const std::function<void()>& closeDatabase,
-                                   const std::function<void()>& reopenDatabase, const ReplacingRun& run) {
-    bool closed = false;
-    {
-        RunFeedback feedback(owner_, prompterFor(context_, owner_), caption);
-        run(feedback, feedback.progress(), [&] {
-            closed = true;
-            if (closeDatabase) closeDatabase();
-        });
-    }
-    if (!closed || !reopenDatabase) return;
-    try {
-        reopenDatabase();
-    } catch (const db::DbError& e) {
-        prompterFor(context_, owner_)->error(e.text());
-    }
+    const QString dir = context_.paths.lcmdataDir;
+    runArchive(QStringLiteral("Adopting the earlier installation..."),
+               [dir, folder, clock = clock_](Prompter& prompter, const ArchiveProgress& progress,
+                                             const std::function<void()>& release) {
+                   AdoptOperation(dir, clock).run(folder, prompter, progress, release);
+               },
+               closeDatabase, reopenDatabase);
 }
 
 void DatabaseMenu::Merge1Click() {
     const QString archive = chooser_(owner_, false);
     if (archive.isEmpty()) return;
-    RunFeedback feedback(owner_, prompterFor(context_, owner_), QStringLiteral("Merging the database..."));
-    MergeOperation(context_.paths.lcmdataDir).run(archive, feedback, feedback.progress());
+    const QString dir = context_.paths.lcmdataDir;
+    runArchive(QStringLiteral("Merging the database..."),
+               [dir, archive](Prompter& prompter, const ArchiveProgress& progress, const std::function<void()>&) {
+                   MergeOperation(dir).run(archive, prompter, progress);
+               },
+               {}, {});
 }
 
 void DatabaseMenu::Reevaluate1Click() { TFormReevaluate::openModal(context_, owner_, clock_); }

@@ -2,7 +2,10 @@
 
 #include "admin/ArchiveProgress.h"
 #include "admin/SensorRecordRules.h"
+#include "base/WorkerThread.h"
+#include "base/SaveLocations.h"
 
+#include <QObject>
 #include <QString>
 
 #include <atomic>
@@ -14,6 +17,7 @@ class QWidget;
 
 namespace varnek {
 struct AppContext;
+class WindowFrame;
 }
 
 namespace varnek::admin {
@@ -22,13 +26,19 @@ namespace varnek::admin {
 // installation" with their file dialogs, the progress dialog of a long run and the messages. The
 // work itself is ExportOperation, ImportOperation, MergeOperation and AdoptOperation, which the
 // command line runs too.
-class DatabaseMenu {
+//
+// Each run goes on the menu's worker thread: the handlers return once it has started, the
+// window's frame holds the user's input off until it ends, its questions are answered in the
+// window's message boxes, and `finished` follows when it is over.
+class DatabaseMenu : public QObject {
+    Q_OBJECT
 public:
     // Asks for the archive: a path, or empty when the user cancelled. `saving` for export.
     using ArchiveChooser = std::function<QString(QWidget* owner, bool saving)>;
 
-    DatabaseMenu(QWidget* owner, const AppContext& context, Clock clock = systemClock());
-    ~DatabaseMenu();
+    // `frame`, when given, is the owner's: it holds the window's input off while a run works.
+    DatabaseMenu(QWidget* owner, const AppContext& context, Clock clock = systemClock(), WindowFrame* frame = nullptr);
+    ~DatabaseMenu() override;
 
     // "Export": save dialog (default extension "zip"), then the archive.
     void Export1Click();
@@ -49,6 +59,8 @@ public:
     // how much smaller they are. Returns at once; `reopenDatabase` is called when the run ends.
     void Compact1Click(const std::function<void()>& closeDatabase, const std::function<void()>& reopenDatabase);
     bool compacting() const { return compacting_ != nullptr; }
+    // Whether any run of this menu works now.
+    bool busy() const { return running_ || compacting_ != nullptr; }
 
     // "Re-evaluate with current maker data": its window, modal (Reevaluateform).
     void Reevaluate1Click();
@@ -60,24 +72,38 @@ public:
     void setArchiveChooser(ArchiveChooser chooser) { chooser_ = std::move(chooser); }
     void setFolderChooser(FolderChooser chooser) { folderChooser_ = std::move(chooser); }
 
-    static QString chooseWithDialog(QWidget* owner, bool saving);
+    // The file dialog, opened in `locations`' folder for archives on `name`; the folder chosen is
+    // remembered there.
+    static QString chooseWithDialog(QWidget* owner, bool saving, const SaveLocations& locations = SaveLocations(),
+                                    const QString& name = {});
     static QString chooseFolderWithDialog(QWidget* owner);
 
+signals:
+    // An export, import, merge or adoption ended, its messages answered.
+    void finished();
+
 private:
-    // Runs an operation that replaces the table files, given the prompter, the progress and what
-    // lets the window's tables go.
-    using ReplacingRun =
+    // One archive operation, given the prompter, the progress and what lets the window's tables go
+    // (called on the worker; it returns once the window has let them go).
+    using ArchiveRun =
         std::function<void(Prompter& prompter, const ArchiveProgress& progress, const std::function<void()>& release)>;
-    void replaceDatabase(const QString& caption, const std::function<void()>& closeDatabase,
-                         const std::function<void()>& reopenDatabase, const ReplacingRun& run);
+    // Starts `run` on the worker. The window's tables are let go through `closeDatabase` only
+    // when the run asks, and taken up again with `reopenDatabase` at its end only then.
+    void runArchive(const QString& caption, const ArchiveRun& run, const std::function<void()>& closeDatabase,
+                    const std::function<void()>& reopenDatabase);
+    void setRunning(bool running);
 
     QWidget* owner_;
     const AppContext& context_;
     Clock clock_;
-    ArchiveChooser chooser_ = chooseWithDialog;
+    ArchiveChooser chooser_;
     FolderChooser folderChooser_ = chooseFolderWithDialog;
+    WindowFrame* frame_;
     QThread* compacting_ = nullptr;
     std::shared_ptr<std::atomic<bool>> stopCompacting_;
+    bool running_ = false;
+    std::atomic<bool> stopping_{false};
+    std::unique_ptr<WorkerThread> worker_;
 };
 
 }  // namespace varnek::admin

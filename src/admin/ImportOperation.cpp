@@ -7,6 +7,7 @@
 #include "admin/ArchiveWorkFolders.h"
 #include "admin/ImportBackups.h"
 #include "base/Prompter.h"
+#include "db/ArchiveTableFile.h"
 #include "db/DatabaseLock.h"
 #include "db/Database.h"
 #include "db/DbError.h"
@@ -28,27 +29,58 @@ namespace {
 
 QString localName(db::Table t) { return QString::fromLatin1(db::tableInfo(t).fileName); }
 
+constexpr int kImportHelp = 42;
+
 }  // namespace
 
 ArchiveResult ImportOperation::run(const QString& archivePath, Prompter& prompter, const ArchiveProgress& progress,
                                    const std::function<void()>& releaseDatabase) const {
+    counts_ = {};
+    if (const QString problem = ArchiveCheck::glance(archivePath); !problem.isEmpty()) {
+        const QString text = texts::withReason(texts::kImportErroneous, problem);
+        prompter.error(text);
+        return {Outcome::Refused, text, {}};
+    }
     const QDir dir(lcmdataDir_);
-    return replace(
+    Counts counts;
+    ArchiveResult result = replace(
         [&](const QString& workDir, const ProgressSpan& span) -> QString {
             const QString problem = ArchiveCheck::unpack(archivePath, workDir, ArchiveCheck::Depth::EveryPage, span);
-            if (problem.isEmpty()) return {};
+            if (problem.isEmpty()) {
+                const auto rows = [&](db::Table t) {
+                    try {
+                        return db::ArchiveTableFile(QDir(workDir).filePath(entryName(t)), t).rowCount();
+                    } catch (const db::DbError& e) {
+                        throw ArchiveError(e.text());
+                    }
+                };
+                counts = {rows(db::Table::Arrester), rows(db::Table::LCData), rows(db::Table::TotalLeakage),
+                          rows(db::Table::Surge2)};
+                return {};
+            }
             // A disk too full for the unpack is not the archive's fault.
             if (const QString shortage = ArchiveWorkFolders::spaceShortage(dir, archivePath); !shortage.isEmpty())
                 throw ArchiveError(shortage + QLatin1Char('\n') + problem);
             return problem;
         },
-        {texts::kOverwriteQuestion, texts::kImportErroneous, texts::kImportFileError, QStringLiteral("import")}, prompter, progress,
-        releaseDatabase);
+        {texts::kOverwriteQuestion, texts::kImportErroneous, texts::kImportFileError, QStringLiteral("import"), kImportHelp},
+        prompter, progress, releaseDatabase);
+    if (!result.done()) return result;
+    counts_ = counts;
+    // Success is news, as export's count of files is.
+    result.message = texts::imported(counts.sensors, counts.resistive, counts.total, counts.surges);
+    prompter.inform(result.message);
+    return result;
 }
 
 ArchiveResult ImportOperation::replace(const Fill& fill, const Texts& words, Prompter& prompter, const ArchiveProgress& progress,
                                        const std::function<void()>& releaseDatabase) const {
-    if (prompter.ask(Prompter::Kind::Confirmation, words.question, {Button::Ok, Button::Cancel}) != Button::Ok)
+    // The whole database is replaced on OK: Enter and Esc answer Cancel.
+    Prompter::Options asking;
+    asking.defaultButton = Button::Cancel;
+    asking.escapeButton = Button::Cancel;
+    asking.helpTopic = words.helpTopic;
+    if (prompter.ask(Prompter::Kind::Confirmation, words.question, {Button::Ok, Button::Cancel}, asking) != Button::Ok)
         return {Outcome::Cancelled, {}, {}};
     const auto fail = [&](Outcome outcome, const QString& message, const QString& reason) {
         const QString text = texts::withReason(message, reason);

@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <functional>
 
 namespace varnek {
@@ -30,11 +31,21 @@ namespace varnek::admin {
 // moves hold its files lock, so no connection takes up the tables while they are half replaced.
 class ImportOperation {
 public:
+    // What an import took from the archive.
+    struct Counts {
+        std::int64_t sensors = 0;
+        std::int64_t resistive = 0;
+        std::int64_t total = 0;
+        std::int64_t surges = 0;
+    };
+
     ImportOperation(QString lcmdataDir, Clock clock) : lcmdataDir_(std::move(lcmdataDir)), clock_(std::move(clock)) {}
 
-    // `releaseDatabase` is called once the archive has passed its check, before any local file is
-    // touched: the caller closes every connection it holds on the database then, and opens it
-    // again after run() has returned. It is not called when nothing is replaced.
+    // An archive that is not one of ours at a glance (ArchiveCheck::glance) is refused before the
+    // question. `releaseDatabase` is called once the archive has passed its check, before any
+    // local file is touched: the caller closes every connection it holds on the database then, and
+    // opens it again after run() has returned. It is not called when nothing is replaced. A
+    // successful import ends with an information message saying what it took (counts()).
     ArchiveResult run(const QString& archivePath, Prompter& prompter, const ArchiveProgress& progress = {},
                       const std::function<void()>& releaseDatabase = {}) const;
 
@@ -48,10 +59,14 @@ public:
         QString erroneous;  // the source refused, with the reason below it
         QString fileError;  // a file operation failed, with the reason below it
         QString operation;  // names the run to another process that finds the database locked
+        int helpTopic = 0;  // of the question
     };
     using Fill = std::function<QString(const QString& workDir, const ProgressSpan& progress)>;
     ArchiveResult replace(const Fill& fill, const Texts& texts, Prompter& prompter, const ArchiveProgress& progress = {},
                           const std::function<void()>& releaseDatabase = {}) const;
+
+    // What the last successful run() took.
+    const Counts& counts() const { return counts_; }
 
     // Called after each local table file has been moved to its backup name, with its name: the
     // moment a test lets another process try the directory.
@@ -60,6 +75,7 @@ public:
 private:
     QString lcmdataDir_;
     Clock clock_;
+    mutable Counts counts_;
 };
 
 }  // namespace varnek::admin

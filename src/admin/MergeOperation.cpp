@@ -5,6 +5,7 @@
 #include "admin/ArchiveTexts.h"
 #include "admin/ArchiveWorkFolders.h"
 #include "base/Prompter.h"
+#include "db/ArchiveTableFile.h"
 #include "db/Database.h"
 #include "db/DatabaseLock.h"
 #include "db/DbError.h"
@@ -53,6 +54,13 @@ private:
 
 ArchiveResult MergeOperation::run(const QString& archivePath, Prompter& prompter, const ArchiveProgress& progress) const {
     counts_ = {};
+    present_ = 0;
+    // A file that is no archive of ours is refused before the question, not after it.
+    if (const QString problem = ArchiveCheck::glance(archivePath); !problem.isEmpty()) {
+        const QString text = texts::withReason(texts::kMergeErroneous, problem);
+        prompter.error(text);
+        return {Outcome::Refused, text, {}};
+    }
     if (prompter.ask(Prompter::Kind::Confirmation, texts::kMergeQuestion, {Button::Ok, Button::Cancel}) != Button::Ok)
         return {Outcome::Cancelled, {}, {}};
     const auto fail = [&](Outcome outcome, const QString& text) {
@@ -86,6 +94,14 @@ ArchiveResult MergeOperation::run(const QString& archivePath, Prompter& prompter
         return fail(Outcome::Refused, texts::withReason(texts::kMergeErroneous, problem));
     }
 
+    // The archive's rows of each merged table, to tell how many of them were present already.
+    std::int64_t offered = 0;
+    try {
+        for (db::Table t : kMerged) offered += db::ArchiveTableFile(QDir(unpacked.path()).filePath(entryName(t)), t).rowCount();
+    } catch (const db::DbError& e) {
+        return fail(Outcome::Failed, texts::withReason(texts::kMergeFileError, e.text()));
+    }
+
     ImportFiles importFiles(dir);
     importFiles.clear();
     if (!importFiles.cleared())
@@ -104,7 +120,11 @@ ArchiveResult MergeOperation::run(const QString& archivePath, Prompter& prompter
         return fail(Outcome::Failed, e.text());
     }
     whole.report(1);
-    return {Outcome::Done, {}, {}};
+    present_ = offered - counts_.surges - counts_.resistive - counts_.total;
+    // Success is news, as export's count of files is.
+    const QString told = texts::merged(counts_.resistive, counts_.total, counts_.surges, present_);
+    prompter.inform(told);
+    return {Outcome::Done, told, {}};
 }
 
 }  // namespace varnek::admin

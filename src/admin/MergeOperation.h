@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <cstdint>
+
 namespace varnek {
 class Prompter;
 }
@@ -30,14 +32,20 @@ class MergeOperation {
 public:
     explicit MergeOperation(QString lcmdataDir) : lcmdataDir_(std::move(lcmdataDir)) {}
 
+    // A file that is no archive of ours at a glance (ArchiveCheck::glance) is refused before the
+    // question. A successful run ends with an information message saying what it added and how
+    // many of the archive's readings and surges were present already.
     ArchiveResult run(const QString& archivePath, Prompter& prompter, const ArchiveProgress& progress = {}) const;
 
     // What the last successful run added.
     const db::MergeCounts& counts() const { return counts_; }
+    // How many of the archive's readings and surges the last successful run found present.
+    std::int64_t present() const { return present_; }
 
 private:
     QString lcmdataDir_;
     mutable db::MergeCounts counts_;
+    mutable std::int64_t present_ = 0;
 };
 
 }  // namespace varnek::admin

@@ -21,6 +21,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <stdexcept>
+
 namespace varnek::admin {
 
 namespace {
@@ -43,9 +45,11 @@ QTableWidgetItem* cell(const QString& text, bool number) {
 
 TFormReevaluate::TFormReevaluate(const AppContext& context, QWidget* owner, Clock clock)
     : QDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-      context_(withPrompter(context)),
+      context_(context),
       clock_(std::move(clock)),
       worker_(std::make_unique<WorkerThread>()) {
+    // Its questions and results must reach someone.
+    if (!context.makePrompter) throw std::invalid_argument("The re-evaluation window needs a prompter factory.");
     setObjectName(QStringLiteral("FormReevaluate"));
     setWindowTitle(QStringLiteral("Re-evaluate with current maker data"));
     setHelpContext(this, kHelp);
@@ -308,10 +312,12 @@ namespace {
 const QString kNoticeName = QStringLiteral("superseded maker data");
 
 // The check of the notice on a worker of its own, with a connection of its own; it lives as long
-// as its window, whose closing waits for a check still running.
+// as its window, whose closing waits for a check still running. The notice waits for the window
+// to show, whichever comes first.
 class SupersededCheck : public QObject {
 public:
     SupersededCheck(const AppContext& context, QWidget* window) : QObject(window), context_(context), window_(window) {
+        window->installEventFilter(this);
         const QString lcmdata = context.paths.lcmdataDir;
         const QString file = context.paths.manufacturerFile();
         const QString password =
@@ -326,21 +332,39 @@ public:
                 // Without maker data or tables nothing is known to be superseded; the window says
                 // what is wrong with them where they are used.
             }
-            if (sensors > 0) postTo(this, [this, sensors] { tell(sensors); });
+            postTo(this, [this, sensors] {
+                sensors_ = sensors;
+                tell();
+            });
         });
     }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == window_ && event->type() == QEvent::Show) {
+            shown_ = true;
+            // After the window has drawn itself, so the notice stands over it.
+            postTo(this, [this] { tell(); });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
 private:
-    void tell(int sensors) {
+    void tell() {
+        if (!shown_ || sensors_ <= 0 || told_) return;
         // Only to a user who is looking at the window, not into another dialog; else next time.
         const QWidget* modal = QApplication::activeModalWidget();
         if (context_.toldOnce->contains(kNoticeName) || (modal && modal != window_) || !window_->isVisible()) return;
+        told_ = true;
         context_.toldOnce->insert(kNoticeName);
-        context_.makePrompter(window_)->inform(supersededNotice(sensors));
+        context_.makePrompter(window_)->inform(supersededNotice(sensors_));
     }
 
     const AppContext& context_;
     QWidget* window_;
+    int sensors_ = -1;
+    bool shown_ = false;
+    bool told_ = false;
     WorkerThread worker_;  // last: a check still running ends before the rest goes
 };
 

@@ -43,6 +43,18 @@ Prompter::Options destroying(int helpTopic = 0) {
 
 }  // namespace
 
+std::optional<int> phasesOfChoice(const QString& choice) {
+    if (choice == texts::kOnePhase) return 1;
+    if (choice == texts::kThreePhase) return 3;
+    return std::nullopt;
+}
+
+std::optional<int> frequencyOfChoice(const QString& choice) {
+    if (choice == texts::kHz50) return 50;
+    if (choice == texts::kHz60) return 60;
+    return std::nullopt;
+}
+
 bool SensorRecordRules::ratioAccepted(double sysVoltage, double ratVoltage, int mode) {
     // Single-precision operands, a wider intermediate, and a single-precision result compared
     // with the exact bounds: 0.4 and 0.9 themselves pass.
@@ -70,8 +82,8 @@ SaveResult SensorRecordRules::save(const SensorInputs& in, PendingSensor& pendin
     }
     if (pending.state() == PendingSensor::State::Blank) return {SaveOutcome::Unchanged, {}};
 
-    const int mode = in.phases == texts::kOnePhase ? 1 : 3;
-    const int frequency = in.frequency == texts::kHz60 ? 60 : 50;
+    const int mode = in.phases == 1 ? 1 : 3;
+    const int frequency = in.frequency == 60 ? 60 : 50;
 
     const db::ArresterRecord& values = pending.record();
     if (values.ratVoltage == 0) {

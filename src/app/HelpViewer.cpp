@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QHelpContentModel>
 #include <QHelpContentWidget>
 #include <QHelpEngine>
@@ -13,6 +14,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
+#include <QScreen>
 #include <QSplitter>
 #include <QStyle>
 #include <QTabWidget>
@@ -142,6 +144,44 @@ HelpViewer::HelpViewer(const QString& collectionFile, QWidget* parent)
 
 HelpViewer::~HelpViewer() = default;
 
+// A window manager left to itself may put a window it does not know into a corner, partly off
+// the screen. The frame is known only once the window is shown; until then room is left for a
+// generous one, and the first news of the real frame places it once more.
+void HelpViewer::placeOver(QWidget* window) {
+    over_ = window && window->isVisible() ? window : nullptr;
+    placeWithFrame(QMargins(8, 40, 8, 8));
+    framePending_ = true;
+}
+
+void HelpViewer::placeWithFrame(const QMargins& frame) {
+    QScreen* screen = over_ ? over_->screen() : QGuiApplication::primaryScreen();
+    if (!screen) return;
+    const QRect available = screen->availableGeometry();
+    const QSize room = available.size().shrunkBy(frame);
+    resize(size().boundedTo(room).expandedTo(minimumSizeHint().boundedTo(room)));
+    QRect outer(QPoint(0, 0), size().grownBy(frame));
+    outer.moveCenter(over_ ? over_->frameGeometry().center() : available.center());
+    outer.moveLeft(std::clamp(outer.left(), available.left(), std::max(available.left(), available.right() + 1 - outer.width())));
+    outer.moveTop(std::clamp(outer.top(), available.top(), std::max(available.top(), available.bottom() + 1 - outer.height())));
+    // A window's position is that of its frame.
+    move(outer.topLeft());
+}
+
+bool HelpViewer::event(QEvent* event) {
+    const bool handled = QWidget::event(event);
+    const QEvent::Type type = event->type();
+    if (framePending_ && isVisible() && (type == QEvent::Show || type == QEvent::Move || type == QEvent::Resize)) {
+        const QRect outer = frameGeometry();
+        const QRect inner = geometry();
+        if (outer != inner) {
+            framePending_ = false;
+            placeWithFrame(QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                                    outer.bottom() - inner.bottom()));
+        }
+    }
+    return handled;
+}
+
 QUrl HelpViewer::topicUrl(int contextNumber) const {
     if (!ready_) return {};
     const QList<QHelpLink> links = engine_->documentsForIdentifier(identifierOf(contextNumber));
@@ -190,7 +230,10 @@ void showHelpTopic(QWidget* parent, const QString& collectionFile, int contextNu
         delete viewer.data();
         viewer = fresh.release();
     }
+    // Centred over the window the help was asked from; where the user has it while it is open, it stays.
+    const bool open = viewer->isVisible();
     attachTo(viewer, parent);
+    if (!open) viewer->placeOver(parent ? parent->window() : nullptr);
     viewer->show();
     viewer->raise();
     viewer->activateWindow();

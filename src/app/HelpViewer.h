@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QMargins>
+#include <QPointer>
 #include <QString>
 #include <QUrl>
 #include <QWidget>
@@ -42,7 +44,15 @@ public:
 
     HelpBrowser* browser() const { return browser_; }
 
+    // Puts the viewer, about to be shown, centred over `window` (the screen when null) and wholly
+    // on that screen with its frame, smaller when the screen is.
+    void placeOver(QWidget* window);
+
+protected:
+    bool event(QEvent* event) override;
+
 private:
+    void placeWithFrame(const QMargins& frame);
     void updateTitle();
     void selectInContents(const QUrl& url);
 
@@ -52,6 +62,8 @@ private:
     QLineEdit* indexFilter_ = nullptr;
     bool ready_ = false;
     QString error_;
+    QPointer<QWidget> over_;
+    bool framePending_ = false;  // placed with an assumed frame; the real one is not known yet
 };
 
 }  // namespace varnek

@@ -2,7 +2,6 @@
 
 #include "widgets/AppContext.h"
 #include "app/HelpViewer.h"
-#include "base/UserPaths.h"
 
 #include "admin/Arresterform.h"
 #include "analysis/ui/Lcmform.h"
@@ -31,8 +30,8 @@ void registerWindows(AppContext& context) {
     context.windows.receive = [&context](QWidget* owner) { TFormRecv::openModal(context, owner); };
     // The mailed report and its pictures are written to the work directory; the mail window
     // sends them from there.
-    const analysis::TFormVUD::MailOpener openMail = [&context](QWidget* owner, const QString& picture1, const QString& picture3) {
-        mail::openMailWindow(owner, context, workDirectory(context.paths), picture1, picture3);
+    const analysis::TFormVUD::MailOpener openMail = [&context](QWidget* owner, const reports::MailedReport& report) {
+        mail::openMailWindow(owner, context, report);
     };
     context.windows.leakage = [&context, openMail](QWidget* owner) {
         analysis::TFormVUD::openModal(context, owner, openMail);

@@ -206,6 +206,12 @@ QStringList ArchiveTableFile::ruleLines() const {
     return lines;
 }
 
+std::int64_t ArchiveTableFile::rowCount() const {
+    Statement count(db_, QStringLiteral("SELECT COUNT(*) FROM ") + sqlName());
+    count.step();
+    return count.integer(0);
+}
+
 BlobSummary ArchiveTableFile::blobSummary(const QString& column, const ProgressSpan& progress) const {
     if (sodium_init() < 0) throw DbError(QStringLiteral("The digest library cannot start"));
     std::int64_t rows = 0;

@@ -52,6 +52,8 @@ public:
     QStringList indexLines() const;
     // Field kinds and check rules, one line each, for the rules companion.
     QStringList ruleLines() const;
+    // How many rows the table holds. Throws db::DbError.
+    std::int64_t rowCount() const;
     // Count, length and digest of the blobs of `column`.
     BlobSummary blobSummary(const QString& column, const ProgressSpan& progress) const;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QString>
+#include "reports/MailedReport.h"
 
 class QWidget;
 
@@ -13,11 +13,8 @@ namespace varnek::mail {
 class TMailSetupForm;
 
 // Opens the mail window for the mailed report and returns at once: a new one, or the one that
-// `analysisWindow` already has, raised and now sending the report just written. `reportDir` holds
-// "report.htm"; `picture1` (the "harm1_" picture) and `picture2` (the "harm3_" picture) are
-// names in that directory, or absolute paths. The window belongs to `analysisWindow` and goes
-// when it goes; `context` must live as long.
-TMailSetupForm* openMailWindow(QWidget* analysisWindow, const AppContext& context, const QString& reportDir,
-                               const QString& picture1, const QString& picture2);
+// `analysisWindow` already has, raised and now sending the report just written. The window
+// belongs to `analysisWindow` and goes when it goes; `context` must live as long.
+TMailSetupForm* openMailWindow(QWidget* analysisWindow, const AppContext& context, const reports::MailedReport& report);
 
 }  // namespace varnek::mail

@@ -5,7 +5,6 @@
 
 #include "widgets/AppContext.h"
 #include "widgets/ContextHelp.h"
-#include "reports/PictureName.h"
 
 #include <QComboBox>
 #include <QFileInfo>
@@ -44,13 +43,11 @@ QPushButton* button(QWidget* parent, const QString& caption, const char* name) {
 
 }  // namespace
 
-TMailSetupForm::TMailSetupForm(QWidget* owner, const AppContext& context, MailSettingsStore store, QString reportFile,
-                               QString picture1, QString picture2, SmtpOptions options)
+TMailSetupForm::TMailSetupForm(QWidget* owner, const AppContext& context, MailSettingsStore store,
+                               reports::MailedReport report, SmtpOptions options)
     : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       store_(std::move(store)),
-      reportFile_(std::move(reportFile)),
-      picture1_(std::move(picture1)),
-      picture2_(std::move(picture2)),
+      report_(std::move(report)),
       options_(options),
       mail_(options) {
     setObjectName(QStringLiteral("MailSetupForm"));
@@ -176,26 +173,23 @@ QStringList TMailSetupForm::logLines() const {
     return lines;
 }
 
-void TMailSetupForm::setReport(QString reportFile, QString picture1, QString picture2) {
-    reportFile_ = std::move(reportFile);
-    picture1_ = std::move(picture1);
-    picture2_ = std::move(picture2);
+void TMailSetupForm::setReport(reports::MailedReport report) {
+    report_ = std::move(report);
     showReading();
 }
 
 void TMailSetupForm::showReading() {
-    // The pictures are named after the reading, so the window can say whose report it sends even
-    // after another row was chosen in the analysis window.
-    const auto reading = reports::readingOfPictureName(picture1_);
-    if (!reading) {
-        lblReading->setText(QStringLiteral("Sends the report %1").arg(QFileInfo(reportFile_).fileName()));
+    // The report names its reading, so the window can say whose report it sends even after
+    // another row was chosen in the analysis window.
+    if (!report_.hasReading()) {
+        lblReading->setText(QStringLiteral("Sends the report %1").arg(QFileInfo(report_.reportFile).fileName()));
         return;
     }
     const QLocale locale;
     lblReading->setText(QStringLiteral("Sends the report of arrester %1, measured %2 %3")
-                            .arg(reading->arrester)
-                            .arg(locale.toString(reading->myDate.date(), QLocale::ShortFormat),
-                                 locale.toString(reading->myDate.time(), QLocale::LongFormat)));
+                            .arg(report_.arrester)
+                            .arg(locale.toString(report_.measuredAt.date(), QLocale::ShortFormat),
+                                 locale.toString(report_.measuredAt.time(), QLocale::LongFormat)));
 }
 
 void TMailSetupForm::btnLoadClick() {
@@ -309,8 +303,8 @@ void TMailSetupForm::btnSendClick() {
     m.toAddress = txtToAddress->text();
     m.subject = txtSubject->text();
     m.body = txtBody->text();
-    m.reportFile = reportFile_;
-    m.pictureFiles = {picture1_, picture2_};
+    m.reportFile = report_.reportFile;
+    m.pictureFiles = {report_.currentPicture, report_.probePicture};
     mail_.sendMail(m);
 }
 

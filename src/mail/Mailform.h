@@ -3,6 +3,7 @@
 #include "mail/MailComponent.h"
 #include "mail/MailSettingsStore.h"
 #include "mail/SmtpOptions.h"
+#include "reports/MailedReport.h"
 
 #include <QDialog>
 #include <QString>
@@ -25,17 +26,17 @@ namespace varnek::mail {
 class TMailSetupForm : public QDialog {
     Q_OBJECT
 public:
-    // `reportFile` is always attached; the two pictures when they can be read at sending time.
-    TMailSetupForm(QWidget* owner, const AppContext& context, MailSettingsStore store, QString reportFile,
-                   QString picture1, QString picture2, SmtpOptions options = {});
+    // The report's page is always attached; its two pictures when they can be read at sending time.
+    TMailSetupForm(QWidget* owner, const AppContext& context, MailSettingsStore store, reports::MailedReport report,
+                   SmtpOptions options = {});
 
     // The log lines, oldest first.
     QStringList logLines() const;
     MailComponent& component() { return mail_; }
     // What each send attaches: the report, then the two pictures.
-    QStringList attachmentFiles() const { return {reportFile_, picture1_, picture2_}; }
+    QStringList attachmentFiles() const { return report_.files(); }
     // Another "Mail Report" while the window is open: the report of the reading now chosen.
-    void setReport(QString reportFile, QString picture1, QString picture2);
+    void setReport(reports::MailedReport report);
     // The subject of the next message, as the "Subject" field shows it.
     QString subject() const;
 
@@ -79,9 +80,7 @@ private:
     void buildLayout();
 
     MailSettingsStore store_;
-    QString reportFile_;
-    QString picture1_;
-    QString picture2_;
+    reports::MailedReport report_;
     SmtpOptions options_;
     // From the loaded settings; no field shows them.
     QString caFile_;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "evaluation/Waveforms.h"
+#include "reports/MailedReport.h"
 #include "reports/ReportInputs.h"
 
 #include <QByteArray>
@@ -17,13 +18,12 @@ struct MailHarmonicTexts {
     QString probe3;  // its third harmonic in percent, "1.2 %"
 };
 
-// What "Mail Report" leaves behind for the mail window.
+// What "Mail Report" leaves behind: the report for the mail window, and how the page refers to
+// its pictures and what it says of the reading.
 struct MailReportFiles {
-    QString reportPath;    // .../report.htm
-    QString picture1Path;  // the current-channel chart, named by pictureName(1, ...)
-    QString picture3Path;  // the probe-channel chart, named by pictureName(3, ...)
-    QString picture1Name;  // file names only, as the report refers to them
-    QString picture3Name;
+    MailedReport report;
+    QString picture1Name;  // file names only, as the page refers to them: pictureName(1, ...)
+    QString picture3Name;  // and pictureName(3, ...)
     MailHarmonicTexts texts;
 };
 

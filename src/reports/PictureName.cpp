@@ -1,8 +1,5 @@
 #include "reports/PictureName.h"
 
-#include <QFileInfo>
-#include <QRegularExpression>
-
 namespace varnek::reports {
 
 QString pictureName(int kind, const db::LCDataRecord& measurement) {
@@ -13,19 +10,6 @@ QString pictureName(int kind, const db::LCDataRecord& measurement) {
     // A reading taken exactly at midnight carries no time in its name.
     if (when.time() != QTime(0, 0)) name += when.time().toString(QStringLiteral("HH-mm-ss"));
     return name + QStringLiteral(".bmp");
-}
-
-std::optional<PictureReading> readingOfPictureName(const QString& fileName) {
-    static const QRegularExpression pattern(QStringLiteral(
-        R"(^(?:harm1|harm3|default)_(\d+)_(\d\d)-(\d\d)-(\d{4})(?:(\d\d)-(\d\d)-(\d\d))?\.bmp$)"));
-    const QRegularExpressionMatch m = pattern.match(QFileInfo(fileName).fileName());
-    if (!m.hasMatch()) return std::nullopt;
-    const QDate date(m.captured(4).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
-    const QTime time = m.captured(5).isEmpty()
-                           ? QTime(0, 0)
-                           : QTime(m.captured(5).toInt(), m.captured(6).toInt(), m.captured(7).toInt());
-    if (!date.isValid() || !time.isValid()) return std::nullopt;
-    return PictureReading{m.captured(1).toLongLong(), QDateTime(date, time)};
 }
 
 }  // namespace varnek::reports

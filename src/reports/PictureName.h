@@ -15,12 +15,4 @@ namespace varnek::reports {
 // harm1_10510123_03-17-200414-05-09.bmp, harm1_10510123_03-17-2004.bmp.
 QString pictureName(int kind, const db::LCDataRecord& measurement);
 
-// The sensor and the time of the reading whose picture has this file name (a name as above, with
-// or without a directory); nothing for any other name.
-struct PictureReading {
-    qint64 arrester = 0;
-    QDateTime myDate;
-};
-std::optional<PictureReading> readingOfPictureName(const QString& fileName);
-
 }  // namespace varnek::reports

@@ -45,11 +45,4 @@ struct AppContext {
     std::shared_ptr<QSet<QString>> toldOnce = std::make_shared<QSet<QString>>();
 };
 
-// `context`, for a window whose questions must reach someone: without a prompter factory they
-// would go unanswered, so such a window is refused (std::invalid_argument).
-inline const AppContext& withPrompter(const AppContext& context) {
-    if (!context.makePrompter) throw std::invalid_argument("A window that asks questions needs a prompter factory.");
-    return context;
-}
-
 }  // namespace varnek

@@ -46,8 +46,8 @@ inline SensorInputs completeInputs() {
     in.serial = QStringLiteral("10200001");
     in.sysVoltage = QStringLiteral("132");
     in.ratVoltage = QStringLiteral("120");
-    in.phases = texts::kThreePhase;
-    in.frequency = texts::kHz50;
+    in.phases = 3;
+    in.frequency = 50;
     return in;
 }
 
@@ -63,8 +63,8 @@ inline SensorInputs inputsShowing(const db::ArresterRecord& r) {
     in.ratVoltage = QString::number(r.ratVoltage);
     in.arresterSerial = r.aId;
     in.opVoltage = r.opVoltage ? QString::number(*r.opVoltage) : QString();
-    in.phases = r.mode == 3 ? texts::kThreePhase : texts::kOnePhase;
-    in.frequency = QString::number(r.frequency);
+    in.phases = r.mode;
+    in.frequency = r.frequency;
     return in;
 }
 

@@ -91,6 +91,7 @@ TEST_F(SensorSaveTest, ModeAndFrequencyFollowTheChoicesWithThreePhaseAnd50AsDefa
         QString phases, frequency, sys;
         int mode, hz;
     };
+    // The lists' texts, as the window hands them on.
     const Case cases[] = {
         {texts::kOnePhase, texts::kHz60, QStringLiteral("60"), 1, 60},
         {texts::kThreePhase, texts::kHz50, QStringLiteral("132"), 3, 50},
@@ -101,8 +102,8 @@ TEST_F(SensorSaveTest, ModeAndFrequencyFollowTheChoicesWithThreePhaseAnd50AsDefa
     for (const Case& c : cases) {
         SCOPED_TRACE(c.phases.toStdString() + "/" + c.frequency.toStdString());
         SensorInputs in = completeInputs();
-        in.phases = c.phases;
-        in.frequency = c.frequency;
+        in.phases = phasesOfChoice(c.phases);
+        in.frequency = frequencyOfChoice(c.frequency);
         in.sysVoltage = c.sys;
         in.serial = QString::number(id);
         PendingSensor pending;
@@ -143,7 +144,7 @@ TEST_F(SensorSaveTest, VoltageRatioBoundsAreInclusive) {
 
 TEST_F(SensorSaveTest, RatioOutsideTheBoundsDropsANewRecord) {
     SensorInputs in = completeInputs();
-    in.phases = texts::kOnePhase;  // 132 / 120 = 1.1
+    in.phases = 1;  // 132 / 120 = 1.1
     PendingSensor pending;
     pending.startNew();
     ScriptedPrompter prompter;

@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QFile>
 #include <QStringList>
+#include "reports/MailedReport.h"
+
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -52,6 +54,10 @@ struct ReportFiles {
     QString reportPath() const { return dir.filePath(QStringLiteral("report.htm")); }
     QString picture1Path() const { return dir.filePath(QStringLiteral("harm1_10510123_03-17-200414-05-09.bmp")); }
     QString picture2Path() const { return dir.filePath(QStringLiteral("harm3_10510123_03-17-200414-05-09.bmp")); }
+    // The report as "Mail Report" hands it on: these files, of the reading the pictures are named after.
+    reports::MailedReport mailed() const {
+        return {reportPath(), picture1Path(), picture2Path(), 10510123, QDateTime(QDate(2004, 3, 17), QTime(14, 5, 9))};
+    }
 
     static void write(const QString& path, const QByteArray& bytes) {
         QFile f(path);

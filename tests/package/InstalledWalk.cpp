@@ -104,8 +104,7 @@ int main(int argc, char** argv) {
     }
     mail::SmtpOptions options;
     options.port = static_cast<unsigned short>(args[4].toUInt());
-    mail::TMailSetupForm window(nullptr, context, mail::MailSettingsStore::atFile(store), files->reportPath,
-                                files->picture1Path, files->picture3Path, options);
+    mail::TMailSetupForm window(nullptr, context, mail::MailSettingsStore::atFile(store), files->report, options);
     window.show();
     QTest::mouseClick(window.btnLoad, Qt::LeftButton);
     QTest::mouseClick(window.btnConnect, Qt::LeftButton);

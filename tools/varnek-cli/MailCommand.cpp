@@ -145,8 +145,8 @@ int mailCommand(CommandEnv& env) {
     m.fromName = settings->fromName;
     m.toAddress = to.isEmpty() ? settings->toAddress : to;
     m.subject = settings->subject;
-    m.reportFile = files->reportPath;
-    m.pictureFiles = {files->picture1Path, files->picture3Path};
+    m.reportFile = files->report.reportFile;
+    m.pictureFiles = {files->report.currentPicture, files->report.probePicture};
     lastError.clear();
     component.sendMail(m);
     // A send ends in success, or in an error line (after FAILURE, or alone when refused before

@@ -128,9 +128,11 @@ bool shootWorkWindows(const AppContext& context, const QString& out, const QStri
         // The mail window as a user of a hosted mail server fills it in; the settings file of
         // the picture is a scratch one, so no user's settings are read or written.
         QTemporaryDir scratch;
+        const reports::MailedReport report{QStringLiteral("report.htm"), QStringLiteral("harm1_10510123_03-17-200414-05-09.bmp"),
+                                           QStringLiteral("harm3_10510123_03-17-200414-05-09.bmp"), 10510123,
+                                           QDateTime(QDate(2004, 3, 17), QTime(14, 5, 9))};
         mail::TMailSetupForm window(nullptr, context, mail::MailSettingsStore::atFile(scratch.filePath(QStringLiteral("mail.ini"))),
-                                    QStringLiteral("report.htm"), QStringLiteral("harm1_10510123_03-17-200414-05-09.bmp"),
-                                    QStringLiteral("harm3_10510123_03-17-200414-05-09.bmp"));
+                                    report);
         window.txtHost->setText(QStringLiteral("mail.utility.example"));
         window.txtUserId->setText(QStringLiteral("substation-pc"));
         window.txtFromAddress->setText(QStringLiteral("substation-pc@utility.example"));

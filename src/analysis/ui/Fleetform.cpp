@@ -11,9 +11,12 @@
 #include "analysis/FleetTableModel.h"
 #include "analysis/LeakageSession.h"
 #include "analysis/ReadingProvenance.h"
+#include "analysis/ui/DayEdit.h"
 #include "analysis/ui/Fleetreportform.h"
 #include "widgets/AppContext.h"
+#include "widgets/WindowFrame.h"
 #include "widgets/ContextHelp.h"
+#include "widgets/SaveDialog.h"
 #include "base/Prompter.h"
 #include "db/Database.h"
 #include "db/DbError.h"
@@ -102,11 +105,13 @@ std::set<std::int64_t> supersededSensors(const db::Database& db, const AppContex
 
 }  // namespace
 
-TFormFleet::TFormFleet(const AppContext& context, QWidget* owner, TFormVUD::MailOpener openMail, QDate asOf)
+TFormFleet::TFormFleet(const AppContext& context, QWidget* owner, TFormVUD::MailOpener openMail, QDate asOf, Clock clock)
     : QDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
                          Qt::WindowCloseButtonHint),
-      context_(withPrompter(context)),
+      context_(context),
+      frame_(new WindowFrame(this, context_)),
       openMail_(std::move(openMail)),
+      clock_(std::move(clock)),
       db_(db::Database::open(context.paths.lcmdataDir)),
       settings_(context.settings ? FleetSettings::from(*context.settings) : FleetSettings()) {
     setObjectName(QStringLiteral("FormFleet"));
@@ -114,20 +119,13 @@ TFormFleet::TFormFleet(const AppContext& context, QWidget* owner, TFormVUD::Mail
     setHelpContext(this, kFleetHelp);
     buildWindow();
     buildMenu();
-    evaluate(asOf.isValid() ? asOf : QDate::currentDate());
+    evaluate(asOf.isValid() ? asOf : clock_().date());
 }
 
 TFormFleet::~TFormFleet() = default;
 
 void TFormFleet::openModal(const AppContext& context, QWidget* owner, TFormVUD::MailOpener openMail) {
-    std::unique_ptr<TFormFleet> window;
-    try {
-        window = std::make_unique<TFormFleet>(context, owner, std::move(openMail));
-    } catch (const db::DbError& e) {
-        if (context.makePrompter) context.makePrompter(owner)->error(e.text());
-        return;
-    }
-    window->exec();
+    varnek::openModal(context, owner, [&] { return std::make_unique<TFormFleet>(context, owner, std::move(openMail)); });
 }
 
 void TFormFleet::buildWindow() {
@@ -145,9 +143,8 @@ void TFormFleet::buildWindow() {
     ComboStation->setMinimumWidth(140);
     lblStation->setBuddy(ComboStation);
     auto* lblAsOf = new QLabel(QStringLiteral("As of"), this);
-    dateAsOf = new QDateEdit(this);
+    dateAsOf = new DayEdit(this);
     dateAsOf->setObjectName(QStringLiteral("dateAsOf"));
-    dateAsOf->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     dateAsOf->setCalendarPopup(true);
     dateAsOf->setToolTip(QStringLiteral("The day the arresters are judged at"));
     lblAsOf->setBuddy(dateAsOf);
@@ -243,18 +240,6 @@ void TFormFleet::buildMenu() {
     addHelpMenu(menuBar, this, context_, kFleetHelp, QStringLiteral("&About"));
 }
 
-std::unique_ptr<Prompter> TFormFleet::prompter() { return context_.makePrompter(this); }
-
-bool TFormFleet::guarded(const std::function<void()>& work) {
-    try {
-        work();
-        return true;
-    } catch (const db::DbError& e) {
-        prompter()->error(e.text());
-    }
-    return false;
-}
-
 // --- Judging and showing ---
 
 void TFormFleet::evaluate(const QDate& asOf) {
@@ -317,7 +302,17 @@ void TFormFleet::ComboStationChange(int index) {
 void TFormFleet::dateAsOfChange() {
     const QDate day = dateAsOf->date();
     if (!day.isValid() || day == model_->asOf()) return;
-    if (guarded([this, &day] { evaluate(day); })) return;
+    // What an arrester will show later is not known yet; the box goes back to the day judged.
+    if (const QDate today = clock_().date(); day > today) {
+        {
+            const QSignalBlocker quiet(dateAsOf);
+            dateAsOf->setDate(model_->asOf());
+        }
+        frame_->prompter()->warn(QStringLiteral("%1 is after today (%2): the arresters are judged as of today or an earlier day.")
+                             .arg(day.toString(Qt::ISODate), today.toString(Qt::ISODate)));
+        return;
+    }
+    if (frame_->guarded([this, &day] { evaluate(day); })) return;
     // The rows shown are still those of the day judged before.
     const QSignalBlocker quiet(dateAsOf);
     dateAsOf->setDate(model_->asOf());
@@ -346,15 +341,16 @@ void TFormFleet::gridFleetOpen(const QModelIndex& index) {
 
 // --- Report ---
 
-void TFormFleet::Preview1Click() { TFormFleetReport(this, reportInput()).preview(); }
+void TFormFleet::Preview1Click() { TFormFleetReport(this, reportInput()).preview(SaveLocations(context_.settings)); }
 
 void TFormFleet::Print1Click() {
     const QString problem = TFormFleetReport(this, reportInput()).print();
-    if (!problem.isEmpty()) prompter()->warn(problem);
+    if (!problem.isEmpty()) frame_->prompter()->warn(problem);
 }
 
 QString TFormFleet::askFileName(const QString& caption, const QString& filter, const QString& suffix) {
-    const QString path = QFileDialog::getSaveFileName(this, caption, QString(), filter);
+    const QString path = askSaveFileName(this, caption, filter, SaveLocations(context_.settings), suffix,
+                                         TFormFleetReport(this, reportInput()).fileName(suffix));
     return path.isEmpty() ? path : reports::ReportPreview::withSuffix(path, suffix);
 }
 
@@ -363,14 +359,14 @@ void TFormFleet::SavePdf1Click() {
     if (path.isEmpty()) return;
     QString error;
     if (!TFormFleetReport(this, reportInput()).savePdf(path, &error))
-        prompter()->warn(QStringLiteral("The report could not be saved as %1: %2").arg(path, error));
+        frame_->prompter()->warn(QStringLiteral("The report could not be saved as %1: %2").arg(path, error));
 }
 
 void TFormFleet::SaveHtml1Click() {
     const QString path =
         askFileName(QStringLiteral("Save HTML"), QStringLiteral("HTML files (*.html *.htm)"), QStringLiteral("html"));
     if (path.isEmpty()) return;
-    reports::writeReportFile(path, fleetReportFile(reportInput()), *prompter());
+    reports::writeReportFile(path, fleetReportFile(reportInput()), *frame_->prompter());
 }
 
 void TFormFleet::SaveCsv1Click() {
@@ -378,7 +374,7 @@ void TFormFleet::SaveCsv1Click() {
     if (path.isEmpty()) return;
     const FleetReportInput input = reportInput();
     // The bytes `varnek-cli fleet --csv` writes: UTF-8, one line per row.
-    reports::writeReportFile(path, fleetCsv(input.rows, input.settings).toUtf8(), *prompter());
+    reports::writeReportFile(path, fleetCsv(input.rows, input.settings).toUtf8(), *frame_->prompter());
 }
 
 }  // namespace varnek::analysis

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "analysis/FleetSettings.h"
+#include "base/Clock.h"
 #include "analysis/ui/Lcmform.h"
 
 #include <QDate>
@@ -17,6 +18,7 @@ class QPushButton;
 class QTableView;
 
 namespace varnek {
+class WindowFrame;
 struct AppContext;
 class Prompter;
 namespace db {
@@ -37,9 +39,10 @@ struct FleetReportInput;
 class TFormFleet : public QDialog {
     Q_OBJECT
 public:
-    // Judges the fleet as of `asOf` (today when invalid). Throws db::DbError when the measurement
-    // database cannot be opened or read.
-    TFormFleet(const AppContext& context, QWidget* owner, TFormVUD::MailOpener openMail = {}, QDate asOf = {});
+    // Judges the fleet as of `asOf` (today by `clock` when invalid); a day after today is refused.
+    // Throws db::DbError when the measurement database cannot be opened or read.
+    TFormFleet(const AppContext& context, QWidget* owner, TFormVUD::MailOpener openMail = {}, QDate asOf = {},
+               Clock clock = systemClock());
     ~TFormFleet() override;
 
     // Opens the window modally and destroys it afterwards; a database that cannot be read is
@@ -85,11 +88,12 @@ private:
     void fillStations();
     void showSummary();
     QString askFileName(const QString& caption, const QString& filter, const QString& suffix);
-    bool guarded(const std::function<void()>& work);
-    std::unique_ptr<Prompter> prompter();
 
     const AppContext& context_;
+    // Centring, the prompter, the failure policy and holding input off while work runs.
+    WindowFrame* frame_ = nullptr;
     TFormVUD::MailOpener openMail_;
+    Clock clock_;
     std::unique_ptr<db::Database> db_;
     FleetSettings settings_;
     FleetTableModel* model_ = nullptr;

@@ -220,11 +220,16 @@ void TFormFleetReport::render(QPagedPaintDevice* device) const {
     FleetPages(painter, QRectF(0, 0, device->width(), device->height()), input_).draw();
 }
 
-void TFormFleetReport::preview() const {
+void TFormFleetReport::preview(const SaveLocations& saving) const {
     reports::ReportPreview dialog(
         owner_, title(), pageLayout(), [this](QPagedPaintDevice* d) { render(d); },
         [this] { return fleetReportFile(input_); });
+    dialog.setSaving(saving, fileName({}));
     dialog.exec();
+}
+
+QString TFormFleetReport::fileName(const QString& suffix) const {
+    return SaveLocations::fileName({QStringLiteral("fleet"), input_.station, input_.asOf.toString(Qt::ISODate)}, suffix);
 }
 
 QString TFormFleetReport::print() const {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/SaveLocations.h"
+
 #include "analysis/FleetHtmlReport.h"
 
 #include <QPageLayout>
@@ -22,8 +24,11 @@ public:
 
     // One print run.
     void render(QPagedPaintDevice* device) const;
-    // Modal; the user prints it or saves it as PDF or HTML.
-    void preview() const;
+    // Modal; the user prints it or saves it as PDF or HTML, starting where `saving` says on
+    // fileName().
+    void preview(const SaveLocations& saving = SaveLocations()) const;
+    // "fleet-Millbrook-2025-06-30" (or "fleet-2025-06-30" for all stations), and the suffix.
+    QString fileName(const QString& suffix) const;
     // Straight to the default printer; the reason when it could not print, else empty.
     QString print() const;
     // False, with the reason in `error`, when the file could not be written.

@@ -7,6 +7,7 @@
 #include "analysis/ui/LeakagePlot.h"
 #include "analysis/ui/Viewdataform.h"
 #include "widgets/AppContext.h"
+#include "widgets/WindowFrame.h"
 #include "widgets/ContextHelp.h"
 #include "db/Database.h"
 #include "db/DbError.h"
@@ -43,7 +44,8 @@ const QString kTotalAxis = QStringLiteral("Current (mApeak)");
 TFormVUD::TFormVUD(const AppContext& context, QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                          Qt::WindowCloseButtonHint),
-      context_(withPrompter(context)),
+      context_(context),
+      frame_(new WindowFrame(this, context_)),
       db_(db::Database::open(context.paths.lcmdataDir)),
       chooser_(std::make_unique<ArresterChooser>(*db_)),
       session_(std::make_unique<LeakageSession>(*db_,
@@ -64,16 +66,12 @@ TFormVUD::~TFormVUD() = default;
 
 void TFormVUD::openModal(const AppContext& context, QWidget* owner, MailOpener openMail,
                          const std::optional<ArresterChooser::Choice>& arrester) {
-    std::unique_ptr<TFormVUD> window;
-    try {
-        window = std::make_unique<TFormVUD>(context, owner);
-    } catch (const db::DbError& e) {
-        if (context.makePrompter) context.makePrompter(owner)->error(e.text());
-        return;
-    }
-    window->openMail = std::move(openMail);
-    if (arrester) window->chooseArrester(*arrester);
-    window->exec();
+    varnek::openModal(context, owner, [&] {
+        auto window = std::make_unique<TFormVUD>(context, owner);
+        window->openMail = std::move(openMail);
+        if (arrester) window->chooseArrester(*arrester);
+        return window;
+    });
 }
 
 void TFormVUD::buildWindow() {
@@ -214,27 +212,6 @@ void TFormVUD::connectHandlers() {
     connect(FleetHealth1, &QAction::triggered, this, [this] { FleetHealth1Click(); });
 }
 
-void TFormVUD::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (centred_) return;
-    centred_ = true;
-    if (const QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
-}
-
-std::unique_ptr<Prompter> TFormVUD::prompter() { return context_.makePrompter(this); }
-
-bool TFormVUD::guarded(const std::function<void()>& work) {
-    try {
-        work();
-        return true;
-    } catch (const db::DbError& e) {
-        prompter()->error(e.text());
-    } catch (const PPeriodException& e) {
-        prompter()->error(QString::fromStdString(e.what()));
-    }
-    return false;
-}
-
 LeakageMode TFormVUD::mode() const {
     return radioResistive->isChecked() ? LeakageMode::Resistive : LeakageMode::Total;
 }
@@ -244,25 +221,25 @@ bool TFormVUD::tableShown() const { return !DBGrid1->isHidden(); }
 // --- Choosing the arrester ---
 
 void TFormVUD::ComboBox1Enter() {
-    guarded([this] { panel->showLists(*chooser_, chooser_->enterStation()); });
+    frame_->guarded([this] { panel->showLists(*chooser_, chooser_->enterStation()); });
 }
 
 void TFormVUD::ComboBox1Change(const QString& station) {
-    guarded([this, &station] { panel->showLists(*chooser_, chooser_->chooseStation(station)); });
+    frame_->guarded([this, &station] { panel->showLists(*chooser_, chooser_->chooseStation(station)); });
 }
 
 void TFormVUD::ComboBox2Change(const QString& location) {
-    guarded([this, &location] { panel->showLists(*chooser_, chooser_->chooseLocation(location)); });
+    frame_->guarded([this, &location] { panel->showLists(*chooser_, chooser_->chooseLocation(location)); });
 }
 
 void TFormVUD::ComboBox3Change(const QString& phase) {
     const auto choice = chooser_->choosePhase(phase);
     if (!choice) return;
-    guarded([this, &choice] {
+    frame_->guarded([this, &choice] {
         if (!session_->choose(choice->station, choice->location, choice->phase)) return;
         panel->showArrester(*session_->arrester());
         current_ = {0, 0};
-        if (!session_->lookupError().isEmpty()) prompter()->error(session_->lookupError());
+        if (!session_->lookupError().isEmpty()) frame_->prompter()->error(session_->lookupError());
         // The mode switch fills the plot when it is shown, or redraws the table.
         if (mode() == LeakageMode::Resistive)
             switchToResistive();
@@ -394,7 +371,7 @@ void TFormVUD::DBChart1Scroll() {
 
 void TFormVUD::btnViewClick() {
     if (!btnView->isEnabled() || !session_->isOpen()) return;
-    guarded([this] {
+    frame_->guarded([this] {
         std::optional<db::LCDataRecord> measurement;
         if (session_->rowCount(LeakageMode::Resistive) > 0)
             measurement = session_->measurement(current_[index(LeakageMode::Resistive)]);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "reports/MailedReport.h"
 #include "analysis/ArresterChooser.h"
 #include "analysis/LeakageMode.h"
 
@@ -19,6 +20,7 @@ class QRadioButton;
 class QTableView;
 
 namespace varnek {
+class WindowFrame;
 struct AppContext;
 class Prompter;
 namespace db {
@@ -48,7 +50,7 @@ public:
 
     // Opens the mail window beside this one with the two picture names of the mailed report
     // (kind 1, then kind 3), both in the work directory next to "report.htm".
-    using MailOpener = std::function<void(QWidget* owner, const QString& picture1, const QString& picture3)>;
+    using MailOpener = std::function<void(QWidget* owner, const reports::MailedReport& report)>;
 
     // Opens the window modally and destroys it afterwards; a database that cannot be opened is
     // reported instead. With `arrester` the window opens on it, chosen in its lists.
@@ -119,19 +121,17 @@ private:
     void selectCurrentRow();
     bool arresterMissingForPrint();
     void printReport(bool preview);
-    bool guarded(const std::function<void()>& work);
-    std::unique_ptr<Prompter> prompter();
 
     const AppContext& context_;
+    // Centring, the prompter, the failure policy and holding input off while work runs.
+    WindowFrame* frame_ = nullptr;
     std::unique_ptr<db::Database> db_;
     std::unique_ptr<ArresterChooser> chooser_;
     std::unique_ptr<LeakageSession> session_;
     LeakageTableModel* model_ = nullptr;
     std::array<int, 2> current_{0, 0};
-    bool centred_ = false;
 
 protected:
-    void showEvent(QShowEvent* event) override;
 };
 
 }  // namespace varnek::analysis

@@ -4,6 +4,8 @@
 #include "analysis/ui/ArresterPanel.h"
 #include "analysis/ui/Fleetform.h"
 #include "analysis/ui/Lcmform.h"
+
+#include "widgets/WindowFrame.h"
 #include "widgets/AppContext.h"
 #include "base/Prompter.h"
 #include "base/UserPaths.h"
@@ -16,7 +18,7 @@ namespace varnek::analysis {
 
 bool TFormVUD::arresterMissingForPrint() {
     if (session_->isOpen() && !chooser_->phase().isEmpty()) return false;
-    prompter()->ask(Prompter::Kind::Confirmation, QStringLiteral("An arrester must be chosen"), {Prompter::Button::Ok});
+    frame_->prompter()->ask(Prompter::Kind::Confirmation, QStringLiteral("An arrester must be chosen"), {Prompter::Button::Ok});
     panel->showLists(*chooser_, chooser_->clearLocationAndPhase());
     // Entering the station list reloads it.
     panel->ComboBox1->setFocus(Qt::OtherFocusReason);
@@ -25,10 +27,10 @@ bool TFormVUD::arresterMissingForPrint() {
 
 void TFormVUD::printReport(bool preview) {
     if (arresterMissingForPrint()) return;
-    guarded([this, preview] {
+    frame_->guarded([this, preview] {
         const auto input = session_->reportInput(mode(), currentRow(LeakageMode::Resistive), false);
         if (preview)
-            reports::previewTableReport(this, input);
+            reports::previewTableReport(this, input, SaveLocations(context_.settings));
         else
             reports::printTableReport(this, input);
     });
@@ -39,9 +41,9 @@ void TFormVUD::Print1Click() { printReport(false); }
 
 void TFormVUD::SaveReport1Click() {
     if (!session_->isOpen() || chooser_->phase().isEmpty()) return;
-    guarded([this] {
+    frame_->guarded([this] {
         const auto input = session_->reportInput(mode(), currentRow(LeakageMode::Resistive), false);
-        reports::saveLeakageReport(this, input, *prompter());
+        reports::saveLeakageReport(this, input, *frame_->prompter(), SaveLocations(context_.settings));
     });
 }
 
@@ -49,10 +51,10 @@ void TFormVUD::MailReport1Click() {
     if (mode() != LeakageMode::Resistive || !session_->isOpen() || chooser_->phase().isEmpty() ||
         session_->rowCount(LeakageMode::Resistive) == 0)
         return;
-    guarded([this] {
+    frame_->guarded([this] {
         const auto input = session_->reportInput(LeakageMode::Resistive, currentRow(LeakageMode::Resistive), true);
-        const auto files = reports::mailLeakageReport(input, workDirectory(context_.paths), *prompter());
-        if (files && openMail) openMail(this, files->picture1Name, files->picture3Name);
+        const auto files = reports::mailLeakageReport(input, workDirectory(context_.paths), *frame_->prompter());
+        if (files && openMail) openMail(this, files->report);
     });
 }
 

@@ -5,6 +5,7 @@
 #include "analysis/SurgeSession.h"
 #include "analysis/ui/ArresterPanel.h"
 #include "widgets/AppContext.h"
+#include "widgets/WindowFrame.h"
 #include "widgets/ContextHelp.h"
 #include "db/Database.h"
 #include "db/DbError.h"
@@ -88,7 +89,8 @@ constexpr int kNumberWidth = 88 - 8 - kIndicatorWidth;
 TFormSurge::TFormSurge(const AppContext& context, QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                          Qt::WindowCloseButtonHint),
-      context_(withPrompter(context)),
+      context_(context),
+      frame_(new WindowFrame(this, context_)),
       db_(db::Database::open(context.paths.lcmdataDir)),
       chooser_(std::make_unique<ArresterChooser>(*db_)),
       session_(std::make_unique<SurgeSession>(*db_)) {
@@ -107,14 +109,7 @@ TFormSurge::TFormSurge(const AppContext& context, QWidget* owner)
 TFormSurge::~TFormSurge() = default;
 
 void TFormSurge::openModal(const AppContext& context, QWidget* owner) {
-    std::unique_ptr<TFormSurge> window;
-    try {
-        window = std::make_unique<TFormSurge>(context, owner);
-    } catch (const db::DbError& e) {
-        if (context.makePrompter) context.makePrompter(owner)->error(e.text());
-        return;
-    }
-    window->exec();
+    varnek::openModal(context, owner, [&] { return std::make_unique<TFormSurge>(context, owner); });
 }
 
 void TFormSurge::buildWindow() {
@@ -206,41 +201,22 @@ void TFormSurge::buildMenu() {
     addHelpMenu(menuBar, this, context_, kWindowHelp, QStringLiteral("&About"));
 }
 
-void TFormSurge::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (centred_) return;
-    centred_ = true;
-    if (const QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
-}
-
-std::unique_ptr<Prompter> TFormSurge::prompter() { return context_.makePrompter(this); }
-
-bool TFormSurge::guarded(const std::function<void()>& work) {
-    try {
-        work();
-        return true;
-    } catch (const db::DbError& e) {
-        prompter()->error(e.text());
-    }
-    return false;
-}
-
 void TFormSurge::ComboBox1Enter() {
-    guarded([this] { panel->showLists(*chooser_, chooser_->enterStation()); });
+    frame_->guarded([this] { panel->showLists(*chooser_, chooser_->enterStation()); });
 }
 
 void TFormSurge::ComboBox1Change(const QString& station) {
-    guarded([this, &station] { panel->showLists(*chooser_, chooser_->chooseStation(station)); });
+    frame_->guarded([this, &station] { panel->showLists(*chooser_, chooser_->chooseStation(station)); });
 }
 
 void TFormSurge::ComboBox2Change(const QString& location) {
-    guarded([this, &location] { panel->showLists(*chooser_, chooser_->chooseLocation(location)); });
+    frame_->guarded([this, &location] { panel->showLists(*chooser_, chooser_->chooseLocation(location)); });
 }
 
 void TFormSurge::selectArrester(const QString& phase) {
     const auto choice = chooser_->choosePhase(phase);
     if (!choice) return;
-    guarded([this, &choice] {
+    frame_->guarded([this, &choice] {
         if (!session_->selectArrester(choice->station, choice->location, choice->phase)) return;
         panel->showArrester(*session_->arrester());
         showSurges();
@@ -260,7 +236,7 @@ void TFormSurge::showSurges() {
 
 bool TFormSurge::arresterMissing() {
     if (session_->isOpen() && !chooser_->phase().isEmpty()) return false;
-    prompter()->inform(QStringLiteral("An arrester must be chosen"));
+    frame_->prompter()->inform(QStringLiteral("An arrester must be chosen"));
     panel->showLists(*chooser_, chooser_->clearLocationAndPhase());
     // Entering the station list reloads it.
     panel->ComboBox1->setFocus(Qt::OtherFocusReason);
@@ -269,7 +245,7 @@ bool TFormSurge::arresterMissing() {
 
 void TFormSurge::Preview1Click() {
     if (arresterMissing()) return;
-    reports::previewSurgeReport(this, session_->reportInput());
+    reports::previewSurgeReport(this, session_->reportInput(), SaveLocations(context_.settings));
 }
 
 void TFormSurge::Print1Click() {
@@ -279,7 +255,7 @@ void TFormSurge::Print1Click() {
 
 void TFormSurge::Save1Click() {
     if (arresterMissing()) return;
-    reports::saveSurgeReport(this, session_->reportInput(), *prompter());
+    reports::saveSurgeReport(this, session_->reportInput(), *frame_->prompter(), SaveLocations(context_.settings));
 }
 
 }  // namespace varnek::analysis

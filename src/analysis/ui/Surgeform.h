@@ -13,6 +13,7 @@ class QPushButton;
 class QTableView;
 
 namespace varnek {
+class WindowFrame;
 struct AppContext;
 class Prompter;
 namespace db {
@@ -63,22 +64,20 @@ public:
     void Save1Click();
 
 protected:
-    void showEvent(QShowEvent* event) override;
 
 private:
     void buildWindow();
     void buildMenu();
     void showSurges();
     bool arresterMissing();
-    bool guarded(const std::function<void()>& work);
-    std::unique_ptr<Prompter> prompter();
 
     const AppContext& context_;
+    // Centring, the prompter, the failure policy and holding input off while work runs.
+    WindowFrame* frame_ = nullptr;
     std::unique_ptr<db::Database> db_;
     std::unique_ptr<ArresterChooser> chooser_;
     std::unique_ptr<SurgeSession> session_;
     SurgeGridModel* model_ = nullptr;
-    bool centred_ = false;
 };
 
 }  // namespace varnek::analysis

@@ -3,6 +3,7 @@
 #include "analysis/OscillogramData.h"
 #include "analysis/ui/WaveformChart.h"
 #include "widgets/AppContext.h"
+#include "widgets/WindowFrame.h"
 #include "widgets/ContextHelp.h"
 #include "base/UserPaths.h"
 #include "db/DbError.h"
@@ -75,6 +76,7 @@ TFormViewData::TFormViewData(const AppContext& context, QWidget* owner, const db
     : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                          Qt::WindowCloseButtonHint),
       context_(context),
+      frame_(new WindowFrame(this, context_)),
       arrester_(arrester),
       measurement_(std::move(measurement)) {
     setObjectName(QStringLiteral("FormViewData"));
@@ -95,10 +97,11 @@ TFormViewData::~TFormViewData() = default;
 
 void TFormViewData::openModal(const AppContext& context, QWidget* owner, const db::ArresterRecord& arrester,
                               std::optional<db::LCDataRecord> measurement) {
-    TFormViewData window(context, owner, arrester, std::move(measurement));
-    if (!window.analysisError().isEmpty() && context.makePrompter)
-        context.makePrompter(owner)->error(window.analysisError());
-    window.exec();
+    varnek::openModal(context, owner, [&] {
+        auto window = std::make_unique<TFormViewData>(context, owner, arrester, std::move(measurement));
+        if (!window->analysisError().isEmpty()) window->frame_->prompter()->error(window->analysisError());
+        return window;
+    });
 }
 
 void TFormViewData::buildWindow() {
@@ -251,24 +254,17 @@ void TFormViewData::showWaveforms() {
 void TFormViewData::report(bool preview) {
     const QString dir = workDirectory(context_.paths);
     if (const QString problem = reports::saveMeasurementPictures(pnlTotal, pnlProbe, dir); !problem.isEmpty()) {
-        if (context_.makePrompter) context_.makePrompter(this)->error(problem);
+        frame_->prompter()->error(problem);
         return;
     }
     const reports::MeasurementReportInput input{arrester_, measurement_, dir};
     if (preview)
-        reports::previewMeasurementReport(input);
+        reports::previewMeasurementReport(input, SaveLocations(context_.settings));
     else
         reports::printMeasurementReport(input);
 }
 
 void TFormViewData::Print1Click() { report(false); }
 void TFormViewData::Preview1Click() { report(true); }
-
-void TFormViewData::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (centred_) return;
-    centred_ = true;
-    if (const QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
-}
 
 }  // namespace varnek::analysis

@@ -14,6 +14,7 @@ class QMenuBar;
 class QPushButton;
 
 namespace varnek {
+class WindowFrame;
 struct AppContext;
 }
 
@@ -74,7 +75,6 @@ public:
     void Preview1Click();
 
 protected:
-    void showEvent(QShowEvent* event) override;
 
 private:
     void buildWindow();
@@ -88,11 +88,12 @@ private:
     void report(bool preview);
 
     const AppContext& context_;
+    // Centring, the prompter, the failure policy and holding input off while work runs.
+    WindowFrame* frame_ = nullptr;
     db::ArresterRecord arrester_;
     std::optional<db::LCDataRecord> measurement_;
     QString analysisError_;
     bool mirrored_ = false;
-    bool centred_ = false;
 };
 
 }  // namespace varnek::analysis

@@ -3,6 +3,7 @@
 #include "reports/MeasurementReportContent.h"
 #include "reports/ui/BandPrinter.h"
 #include "reports/ui/ReportPainter.h"
+#include "reports/SaveNames.h"
 #include "reports/ui/ReportPreview.h"
 
 #include <QImage>
@@ -18,9 +19,9 @@ constexpr double kHeaderHeight = 119.3;
 constexpr double kDetailHeight = 137.8;
 constexpr double kFooterHeight = 21.2;
 constexpr double kArresterRowTops[] = {18.5, 24.1, 30.4, 36.0, 41.5, 47.1, 52.7, 58.2};
-// Label and value tops of the measurement rows; three values sit a little lower than their labels.
-constexpr double kValueLabelTops[] = {65.6, 72.0, 78.3, 84.7, 91.0, 97.4};
-constexpr double kValueTops[] = {65.6, 72.0, 78.3, 85.7, 92.1, 98.4};
+// Tops of the measurement rows: each value on the line of its label, also the last three, which
+// once sat a millimetre lower and read as belonging to no row.
+constexpr double kValueTops[] = {65.6, 72.0, 78.3, 84.7, 91.0, 97.4};
 constexpr double kValueLeft = 131.2;
 constexpr double kPictureWidth = 79.4;
 constexpr double kPictureHeight = 63.5;
@@ -38,7 +39,7 @@ void header(ReportPainter& p, const MeasurementReportContent& c) {
         p.text(c.arresterValuesAtMm, kArresterRowTops[i], c.arrester.rows[i].value);
     }
     for (std::size_t i = 0; i < c.values.size(); ++i) {
-        p.text(0, kValueLabelTops[i], c.values[i].label, Style::Bold);
+        p.text(0, kValueTops[i], c.values[i].label, Style::Bold);
         p.text(kValueLeft, kValueTops[i], c.values[i].value);
     }
     p.text(0, 103.7, QStringLiteral("Note"), Style::Bold);
@@ -76,8 +77,9 @@ void TReportPlotForm::render(QPagedPaintDevice* device) {
     printBands(p, bands);
 }
 
-void TReportPlotForm::preview() {
+void TReportPlotForm::preview(const SaveLocations& saving) {
     ReportPreview dialog(owner_, title(), pageLayout(), [this](QPagedPaintDevice* d) { render(d); });
+    dialog.setSaving(saving, measurementFileName(input_, {}));
     dialog.exec();
 }
 

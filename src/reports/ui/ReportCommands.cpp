@@ -1,8 +1,10 @@
 #include "reports/ui/ReportCommands.h"
 
 #include "widgets/MessageBoxPrompter.h"
+#include "widgets/SaveDialog.h"
 #include "evaluation/DrawnWaveforms.h"
 #include "reports/PictureName.h"
+#include "reports/SaveNames.h"
 #include "reports/ReportFile.h"
 #include "reports/ui/Plotreportform.h"
 #include "reports/ui/Reportform.h"
@@ -54,9 +56,11 @@ void warnIfNotPrinted(const QString& failure, QWidget* owner, Prompter* prompter
 
 }  // namespace
 
-std::optional<QString> saveLeakageReport(QWidget* owner, const LeakageReportInput& input, Prompter& prompter) {
-    const QString name = QFileDialog::getSaveFileName(owner, QStringLiteral("Save Report"), QStringLiteral("."),
-                                                      QStringLiteral("*.html"));
+std::optional<QString> saveLeakageReport(QWidget* owner, const LeakageReportInput& input, Prompter& prompter,
+                                         const SaveLocations& saving) {
+    // The name is suggested without ".html", which is always appended.
+    const QString name = askSaveFileName(owner, QStringLiteral("Save Report"), QStringLiteral("*.html"), saving,
+                                         SaveLocations::kHtml, leakageFileName(input, {}));
     if (name.isEmpty()) return std::nullopt;
     return writeSavedLeakageReport(name, input, prompter);
 }
@@ -75,8 +79,10 @@ std::optional<MailReportFiles> mailLeakageReport(const LeakageReportInput& input
     MailReportFiles files;
     files.picture1Name = pictureName(1, measurement);
     files.picture3Name = pictureName(3, measurement);
-    files.picture1Path = dir.filePath(files.picture1Name);
-    files.picture3Path = dir.filePath(files.picture3Name);
+    files.report.currentPicture = dir.filePath(files.picture1Name);
+    files.report.probePicture = dir.filePath(files.picture3Name);
+    files.report.arrester = measurement.arrester;
+    files.report.measuredAt = measurement.myDate;
     const db::ArresterRecord arrester = input.arrester.value_or(db::ArresterRecord{});
     // Drawn as the oscillogram window and the printed report draw them. A frequency the analysis
     // refuses leaves them as stored; the harmonic texts below report it.
@@ -85,8 +91,8 @@ std::optional<MailReportFiles> mailLeakageReport(const LeakageReportInput& input
         drawn = drawnWaveforms(waveforms, arrester.frequency, db::isHighSerial(arrester.id)).samples;
     } catch (const PPeriodException&) {
     }
-    for (const auto& [samples, size, path] : {std::tuple{&drawn.current, kCurrentChartSize, files.picture1Path},
-                                              std::tuple{&drawn.probe, kProbeChartSize, files.picture3Path}}) {
+    for (const auto& [samples, size, path] : {std::tuple{&drawn.current, kCurrentChartSize, files.report.currentPicture},
+                                              std::tuple{&drawn.probe, kProbeChartSize, files.report.probePicture}}) {
         if (const QString problem = writeBitmap(waveformPicture(*samples, size), path); !problem.isEmpty()) {
             prompter.warn(problem);
             return std::nullopt;
@@ -95,12 +101,14 @@ std::optional<MailReportFiles> mailLeakageReport(const LeakageReportInput& input
 
     files.texts = mailHarmonicTexts(waveforms, arrester.frequency, db::isHighSerial(arrester.id));
 
-    files.reportPath = dir.filePath(QStringLiteral("report.htm"));
-    if (!writeReportFile(files.reportPath, mailedLeakageReport(input, files.texts), prompter)) return std::nullopt;
+    files.report.reportFile = dir.filePath(QStringLiteral("report.htm"));
+    if (!writeReportFile(files.report.reportFile, mailedLeakageReport(input, files.texts), prompter)) return std::nullopt;
     return files;
 }
 
-void previewTableReport(QWidget* owner, const LeakageReportInput& input) { TReportForm(owner, input).preview(); }
+void previewTableReport(QWidget* owner, const LeakageReportInput& input, const SaveLocations& saving) {
+    TReportForm(owner, input).preview(saving);
+}
 
 void printTableReport(QWidget* owner, const LeakageReportInput& input, Prompter* prompter) {
     warnIfNotPrinted(TReportForm(owner, input).print(), owner, prompter);
@@ -114,20 +122,25 @@ QString saveMeasurementPictures(QWidget* totalPanel, QWidget* probePanel, const 
     return savePanelPicture(probePanel, dir.filePath(QStringLiteral("Probe.bmp")));
 }
 
-void previewMeasurementReport(const MeasurementReportInput& input) { TReportPlotForm(nullptr, input).preview(); }
+void previewMeasurementReport(const MeasurementReportInput& input, const SaveLocations& saving) {
+    TReportPlotForm(nullptr, input).preview(saving);
+}
 
 void printMeasurementReport(const MeasurementReportInput& input, Prompter* prompter) {
     warnIfNotPrinted(TReportPlotForm(nullptr, input).print(), nullptr, prompter);
 }
 
-std::optional<QString> saveSurgeReport(QWidget* owner, const SurgeReportInput& input, Prompter& prompter) {
-    const QString name =
-        QFileDialog::getSaveFileName(owner, QStringLiteral("Save As"), QString(), QStringLiteral("HTML Files (*.html)"));
+std::optional<QString> saveSurgeReport(QWidget* owner, const SurgeReportInput& input, Prompter& prompter,
+                                       const SaveLocations& saving) {
+    const QString name = askSaveFileName(owner, QStringLiteral("Save As"), QStringLiteral("HTML Files (*.html)"), saving,
+                                         SaveLocations::kHtml, surgeFileName(input, {}));
     if (name.isEmpty()) return std::nullopt;
     return writeSavedSurgeReport(name, input, prompter);
 }
 
-void previewSurgeReport(QWidget* owner, const SurgeReportInput& input) { TFormSurgeReport(owner, input).preview(); }
+void previewSurgeReport(QWidget* owner, const SurgeReportInput& input, const SaveLocations& saving) {
+    TFormSurgeReport(owner, input).preview(saving);
+}
 
 void printSurgeReport(QWidget* owner, const SurgeReportInput& input, Prompter* prompter) {
     warnIfNotPrinted(TFormSurgeReport(owner, input).print(), owner, prompter);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/Prompter.h"
+#include "base/SaveLocations.h"
 #include "reports/LeakageHtmlReport.h"
 #include "reports/ReportInputs.h"
 
@@ -18,10 +19,12 @@ namespace varnek::reports {
 // error and in a warning box through `prompter`, with its path and the reason; a picture or a
 // folder that cannot be written is told the same way in the box.
 
-// "Save Report": asks for a file name ("Save Report", filter "*.html", starting in the current
-// directory), appends ".html" and writes the saved leakage report of the selected mode. Returns
-// the written path, or nothing when the user cancelled or the file could not be created.
-std::optional<QString> saveLeakageReport(QWidget* owner, const LeakageReportInput& input, Prompter& prompter);
+// "Save Report": asks for a file name ("Save Report", filter "*.html", starting in the folder
+// last used for HTML files on a name made from the arrester and its newest measurement),
+// appends ".html" and writes the saved leakage report of the selected mode. Returns the written
+// path, or nothing when the user cancelled or the file could not be created.
+std::optional<QString> saveLeakageReport(QWidget* owner, const LeakageReportInput& input, Prompter& prompter,
+                                         const SaveLocations& saving = SaveLocations());
 
 // "Mail Report" (resistive mode, at least one row): writes the two waveform pictures and
 // "report.htm" into `directory` (the program's work directory, made when missing) and returns
@@ -34,7 +37,7 @@ std::optional<MailReportFiles> mailLeakageReport(const LeakageReportInput& input
 // "Preview" / "Print" of the leakage current window: the table report of the selected mode.
 // Every print goes straight to the default printer; when it cannot (no printer installed, the
 // printer refused the job) a warning says so, through `prompter` or else a message box on `owner`.
-void previewTableReport(QWidget* owner, const LeakageReportInput& input);
+void previewTableReport(QWidget* owner, const LeakageReportInput& input, const SaveLocations& saving = SaveLocations());
 void printTableReport(QWidget* owner, const LeakageReportInput& input, Prompter* prompter = nullptr);
 
 // The oscillogram window's pictures of its two panels: "Total.bmp" from `totalPanel` and
@@ -44,15 +47,17 @@ QString saveMeasurementPictures(QWidget* totalPanel, QWidget* probePanel, const 
 
 // "Preview" / "Print" of the oscillogram window: the measurement report. Call
 // saveMeasurementPictures first; the report reads both pictures from input.pictureDir.
-void previewMeasurementReport(const MeasurementReportInput& input);
+void previewMeasurementReport(const MeasurementReportInput& input, const SaveLocations& saving = SaveLocations());
 void printMeasurementReport(const MeasurementReportInput& input, Prompter* prompter = nullptr);
 
-// The surge window's "&Save": asks for a file name (filter "HTML Files (*.html)"), appends ".html"
-// and writes the surge report. Returns the written path, or nothing (cancelled, or not created).
-std::optional<QString> saveSurgeReport(QWidget* owner, const SurgeReportInput& input, Prompter& prompter);
+// The surge window's "&Save": asks for a file name (filter "HTML Files (*.html)", starting as
+// "Save Report" does), appends ".html" and writes the surge report. Returns the written path, or
+// nothing (cancelled, or not created).
+std::optional<QString> saveSurgeReport(QWidget* owner, const SurgeReportInput& input, Prompter& prompter,
+                                       const SaveLocations& saving = SaveLocations());
 
 // The surge window's "&Preview" / "P&rint": the printed surge report.
-void previewSurgeReport(QWidget* owner, const SurgeReportInput& input);
+void previewSurgeReport(QWidget* owner, const SurgeReportInput& input, const SaveLocations& saving = SaveLocations());
 void printSurgeReport(QWidget* owner, const SurgeReportInput& input, Prompter* prompter = nullptr);
 
 }  // namespace varnek::reports

@@ -57,7 +57,18 @@ void ReportPainter::logo(double left, double top, double width, double height) {
         h = height;
         w = size.height() > 0 ? height * size.width() / size.height() : width;
     }
-    renderer.render(&painter_, rect(left + (width - w) / 2, top + (height - h) / 2, w, h));
+    // Drawn on a picture of its own at 600 dpi: straight onto the page its text took the report's
+    // last font (underlined after a heading) and the page's resolution, and ran out of its box.
+    constexpr double kDotsPerMm = 600 / 25.4;
+    // On the paper's white: a picture without transparency is one image in the PDF, not two.
+    QImage picture(QSize(qRound(w * kDotsPerMm), qRound(h * kDotsPerMm)), QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    {
+        QPainter onPicture(&picture);
+        onPicture.setRenderHint(QPainter::Antialiasing);
+        renderer.render(&onPicture);
+    }
+    painter_.drawImage(rect(left + (width - w) / 2, top + (height - h) / 2, w, h), picture);
 }
 
 void ReportPainter::newPage() { device_->newPage(); }

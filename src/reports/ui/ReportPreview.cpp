@@ -1,6 +1,7 @@
 #include "reports/ui/ReportPreview.h"
 
 #include "widgets/MessageBoxPrompter.h"
+#include "widgets/SaveDialog.h"
 
 #include <QAction>
 #include <QFile>
@@ -108,8 +109,14 @@ QString ReportPreview::withSuffix(const QString& path, const QString& suffix) {
     return QFileInfo(path).suffix().isEmpty() ? path + QLatin1Char('.') + suffix : path;
 }
 
+void ReportPreview::setSaving(const SaveLocations& locations, const QString& name) {
+    locations_ = locations;
+    name_ = name;
+}
+
 void ReportPreview::askPdf() {
-    QString path = QFileDialog::getSaveFileName(this, tr("Save as PDF"), QString(), tr("PDF files (*.pdf)"));
+    const QString name = name_.isEmpty() ? QString() : name_ + QStringLiteral(".pdf");
+    QString path = askSaveFileName(this, tr("Save as PDF"), tr("PDF files (*.pdf)"), locations_, SaveLocations::kPdf, name);
     if (path.isEmpty()) return;
     path = withSuffix(path, QStringLiteral("pdf"));
     QString error;
@@ -117,7 +124,9 @@ void ReportPreview::askPdf() {
 }
 
 void ReportPreview::askHtml() {
-    QString path = QFileDialog::getSaveFileName(this, tr("Save as HTML"), QString(), tr("HTML files (*.html *.htm)"));
+    const QString name = name_.isEmpty() ? QString() : name_ + QStringLiteral(".html");
+    QString path =
+        askSaveFileName(this, tr("Save as HTML"), tr("HTML files (*.html *.htm)"), locations_, SaveLocations::kHtml, name);
     if (path.isEmpty()) return;
     path = withSuffix(path, QStringLiteral("html"));
     QString error;

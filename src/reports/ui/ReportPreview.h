@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/SaveLocations.h"
+
 #include <QByteArray>
 #include <QPageLayout>
 #include <QPrintPreviewDialog>
@@ -40,6 +42,11 @@ public:
     // A name chosen in the save dialog, with `suffix` added when it has none.
     static QString withSuffix(const QString& path, const QString& suffix);
 
+    // Where the save buttons' dialogs start, and the name they suggest, without its suffix
+    // ("leakage-Millbrook-T2-T-2025-06-30"). Without it they start in the documents folder with no
+    // name.
+    void setSaving(const SaveLocations& locations, const QString& name);
+
 protected:
     void showEvent(QShowEvent* event) override;
 
@@ -52,6 +59,8 @@ private:
     QPageLayout layout_;
     Render render_;
     Html html_;
+    SaveLocations locations_;
+    QString name_;
 };
 
 }  // namespace varnek::reports

@@ -4,6 +4,7 @@
 #include "reports/Windows1252.h"
 #include "reports/ui/BandPrinter.h"
 #include "reports/ui/ReportPainter.h"
+#include "reports/SaveNames.h"
 #include "reports/ui/ReportPreview.h"
 
 #include <QPrinter>
@@ -87,9 +88,10 @@ void TReportForm::render(QPagedPaintDevice* device) {
     printBands(p, bands);
 }
 
-void TReportForm::preview() {
+void TReportForm::preview(const SaveLocations& saving) {
     ReportPreview dialog(owner_, title(), pageLayout(), [this](QPagedPaintDevice* d) { render(d); },
                          [this] { return html(); });
+    dialog.setSaving(saving, leakageFileName(input_, {}));
     dialog.exec();
 }
 

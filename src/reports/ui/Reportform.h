@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/SaveLocations.h"
+
 #include "reports/ReportInputs.h"
 
 #include <QPageLayout>
@@ -25,8 +27,9 @@ public:
     // The running number of the lines starts from 0 on every run.
     void render(QPagedPaintDevice* device);
 
-    // Modal preview, from which the user prints or saves PDF or HTML.
-    void preview();
+    // Modal preview, from which the user prints or saves PDF or HTML; the save dialogs start where
+    // `saving` says, on a name made from the report's arrester and newest measurement.
+    void preview(const SaveLocations& saving = SaveLocations());
     // Straight to the default printer; the reason when it could not print, else empty.
     QString print();
 

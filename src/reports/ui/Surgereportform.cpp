@@ -3,6 +3,7 @@
 #include "reports/SurgeReportContent.h"
 #include "reports/ui/BandPrinter.h"
 #include "reports/ui/ReportPainter.h"
+#include "reports/SaveNames.h"
 #include "reports/ui/ReportPreview.h"
 
 #include <QPrinter>
@@ -85,8 +86,9 @@ void TFormSurgeReport::render(QPagedPaintDevice* device) {
     printBands(p, bands);
 }
 
-void TFormSurgeReport::preview() {
+void TFormSurgeReport::preview(const SaveLocations& saving) {
     ReportPreview dialog(owner_, title(), pageLayout(), [this](QPagedPaintDevice* d) { render(d); });
+    dialog.setSaving(saving, surgeFileName(input_, {}));
     dialog.exec();
 }
 

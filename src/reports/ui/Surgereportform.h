@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/SaveLocations.h"
+
 #include "reports/ReportInputs.h"
 
 #include <QPageLayout>
@@ -22,7 +24,7 @@ public:
 
     // One print run; the surges are numbered from 1 on every run.
     void render(QPagedPaintDevice* device);
-    void preview();  // modal; the user prints or saves PDF
+    void preview(const SaveLocations& saving = SaveLocations());  // modal; the user prints or saves PDF, starting where `saving` says
     // Straight to the default printer; the reason when it could not print, else empty.
     QString print();
 

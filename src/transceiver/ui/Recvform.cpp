@@ -1,6 +1,7 @@
 #include "transceiver/ui/Recvform.h"
 
 #include "widgets/AppContext.h"
+#include "widgets/WindowFrame.h"
 #include "widgets/ContextHelp.h"
 #include "widgets/MessageBoxPrompter.h"
 #include "db/Database.h"
@@ -44,13 +45,12 @@ ReceiveSession::ManufacturerOpener manufacturerOf(const AppContext& context) {
 }  // namespace
 
 TFormRecv::TFormRecv(const AppContext& context, QWidget* owner, std::unique_ptr<ByteStream> stream)
-    : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), context_(context) {
+    : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), context_(context), frame_(new WindowFrame(this, context_)) {
     setObjectName(QStringLiteral("FormRecv"));
     setWindowTitle(QStringLiteral("VARNEK-II Receive data from transceiver"));
     setHelpContext(this, kHelpContext);
 
-    if (context_.makePrompter) prompter_ = context_.makePrompter(this);
-    if (!prompter_) prompter_ = std::make_unique<MessageBoxPrompter>(this);
+    prompter_ = frame_->prompter();
     // Every table of the window, the temporary ones included, lives in the one database directory.
     database_ = db::Database::open(context_.paths.lcmdataDir);
     session_ = std::make_unique<ReceiveSession>(*database_, stream ? std::move(stream) : serialPort(context_),
@@ -61,15 +61,7 @@ TFormRecv::TFormRecv(const AppContext& context, QWidget* owner, std::unique_ptr<
 TFormRecv::~TFormRecv() = default;
 
 void TFormRecv::openModal(const AppContext& context, QWidget* owner) {
-    std::unique_ptr<TFormRecv> form;
-    try {
-        form = std::make_unique<TFormRecv>(context, owner);
-    } catch (const db::DbError& e) {
-        auto prompter = context.makePrompter ? context.makePrompter(owner) : std::make_unique<MessageBoxPrompter>(owner);
-        prompter->error(e.text());
-        return;
-    }
-    form->exec();
+    varnek::openModal(context, owner, [&] { return std::make_unique<TFormRecv>(context, owner); });
 }
 
 void TFormRecv::buildControls() {
@@ -216,14 +208,6 @@ void TFormRecv::reject() {
         prompter_->error(QString::fromUtf8(e.what()));
     }
     QDialog::reject();
-}
-
-void TFormRecv::showEvent(QShowEvent* event) {
-    if (!centred_) {
-        centred_ = true;
-        if (const QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
-    }
-    QDialog::showEvent(event);
 }
 
 }  // namespace varnek

@@ -12,6 +12,7 @@ class QPushButton;
 class QTableView;
 
 namespace varnek {
+class WindowFrame;
 
 struct AppContext;
 class ByteStream;
@@ -64,17 +65,17 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;  // FormClose
     void reject() override;
-    void showEvent(QShowEvent* event) override;
 
 private:
     void buildControls();
     void setControlsEnabled(bool enabled);
 
     const AppContext& context_;
+    // Centring, the prompter, the failure policy and holding input off while work runs.
+    WindowFrame* frame_ = nullptr;
     std::unique_ptr<Prompter> prompter_;
     std::unique_ptr<db::Database> database_;
     std::unique_ptr<ReceiveSession> session_;
-    bool centred_ = false;
 };
 
 }  // namespace varnek

@@ -1,6 +1,7 @@
 #include "transceiver/ui/Setupform.h"
 
 #include "widgets/AppContext.h"
+#include "widgets/WindowFrame.h"
 #include "widgets/ContextHelp.h"
 #include "widgets/MessageBoxPrompter.h"
 #include "db/Database.h"
@@ -49,13 +50,13 @@ TFormSetup::TFormSetup(const AppContext& context, SetupTransferState& transferSt
                        std::unique_ptr<ByteStream> stream)
     : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint),
       context_(context),
+      frame_(new WindowFrame(this, context_)),
       transferState_(transferState) {
     setObjectName(QStringLiteral("FormSetup"));
     setWindowTitle(kWindowCaption);
     setHelpContext(this, kHelpContext);
 
-    if (context_.makePrompter) prompter_ = context_.makePrompter(this);
-    if (!prompter_) prompter_ = std::make_unique<MessageBoxPrompter>(this);
+    prompter_ = frame_->prompter();
     database_ = db::Database::open(context_.paths.lcmdataDir);
     session_ = std::make_unique<SetupSession>(*database_, *prompter_);
     link_ = std::make_unique<USB_ftdi>(stream ? std::move(stream) : serialPort(context_));
@@ -76,15 +77,7 @@ TFormSetup::~TFormSetup() {
 }
 
 void TFormSetup::openModal(const AppContext& context, SetupTransferState& transferState, QWidget* owner) {
-    std::unique_ptr<TFormSetup> form;
-    try {
-        form = std::make_unique<TFormSetup>(context, transferState, owner);
-    } catch (const db::DbError& e) {
-        auto prompter = context.makePrompter ? context.makePrompter(owner) : std::make_unique<MessageBoxPrompter>(owner);
-        prompter->error(e.text());
-        return;
-    }
-    form->exec();
+    varnek::openModal(context, owner, [&] { return std::make_unique<TFormSetup>(context, transferState, owner); });
 }
 
 void TFormSetup::buildControls() {
@@ -326,17 +319,6 @@ void TFormSetup::closeEvent(QCloseEvent* event) {
         return;
     }
     QDialog::closeEvent(event);
-}
-
-void TFormSetup::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (centred_) return;
-    centred_ = true;
-    if (QScreen* s = screen()) {
-        QRect frame = frameGeometry();
-        frame.moveCenter(s->availableGeometry().center());
-        move(frame.topLeft());
-    }
 }
 
 bool TFormSetup::eventFilter(QObject* watched, QEvent* event) {

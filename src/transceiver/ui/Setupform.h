@@ -20,6 +20,7 @@ class QProgressBar;
 class QPushButton;
 
 namespace varnek {
+class WindowFrame;
 struct AppContext;
 class ByteStream;
 class Prompter;
@@ -101,7 +102,6 @@ protected:
     // Every way of closing ends here; refused while a transfer runs. Closes the link.
     void done(int result) override;
     void closeEvent(QCloseEvent* event) override;
-    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -115,6 +115,8 @@ private:
     void setBusy(bool busy);
 
     const AppContext& context_;
+    // Centring, the prompter, the failure policy and holding input off while work runs.
+    WindowFrame* frame_ = nullptr;
     SetupTransferState& transferState_;
     std::unique_ptr<Prompter> prompter_;
     std::unique_ptr<db::Database> database_;
@@ -125,7 +127,6 @@ private:
     bool busy_ = false;
     std::atomic<bool> stopping_{false};
     std::unique_ptr<WorkerThread> worker_;
-    bool centred_ = false;
 };
 
 }  // namespace varnek::setup

@@ -60,7 +60,8 @@ TEST_F(LegacyCliTest, AdoptImportAndMergeAnEarlierInstallation) {
     EXPECT_EQ(lines.value(1), QStringLiteral("3 readings or surges are of sensors that are not registered; they are shown once such a sensor is registered."));
     EXPECT_EQ(lines.value(2), QStringLiteral("Not taken over: 4 records."));
     EXPECT_EQ(lines.value(3), QStringLiteral("LCData.DB record 7: Measurements 396 bytes: not 400 bytes of waveform"));
-    EXPECT_EQ(lines.filter(QStringLiteral("kept ")).size(), 5);
+    // The five replaced tables and the record of which maker data evaluated the readings.
+    EXPECT_EQ(lines.filter(QStringLiteral("kept ")).size(), 6);
     EXPECT_EQ(rows(*local(), db::Table::LCData), rows(*reference(), db::Table::LCData));
 
     // A second, sound, copy of the same readings adds nothing; an import replaces the tables again.
@@ -71,7 +72,7 @@ TEST_F(LegacyCliTest, AdoptImportAndMergeAnEarlierInstallation) {
     const CliRun imported =
         cli({QStringLiteral("import"), fixture(QStringLiteral("archives/legacy.zip"))}, adoptedAt.addSecs(1));
     EXPECT_EQ(imported.code, 0) << imported.err.toStdString();
-    EXPECT_EQ(imported.out.count(QStringLiteral("kept ")), 5);
+    EXPECT_EQ(imported.out.count(QStringLiteral("kept ")), 6);
 }
 
 TEST_F(LegacyCliTest, RefusalsGoToStandardErrorWithTheReason) {

@@ -56,7 +56,9 @@ TEST_F(LegacyTest, AnImportedArchiveHoldsWhatAnAdoptedFolderHolds) {
     ASSERT_TRUE(admin::ImportOperation(localDir, [] { return kNow; }).run(fixture(QStringLiteral("archives/legacy.zip")), yes).done());
     const auto saved = reference();
     for (db::Table t : kTaken) EXPECT_EQ(rows(*local(), t), rows(*saved, t)) << db::tableInfo(t).sqlName;
-    EXPECT_EQ(askedTexts(yes), QStringList{QStringLiteral("Overwrite existing database?")});
+    EXPECT_EQ(askedTexts(yes), (QStringList{QStringLiteral("Overwrite existing database?"),
+                                            QStringLiteral("3 sensors, 6 resistive readings, 3 total leakage readings and 4 surges "
+                                                           "imported from Zip file")}));
 }
 
 TEST_F(LegacyTest, AdoptLeavesOutOnlyTheRecordsThatCannotBeTakenAndSaysWhy) {
@@ -94,7 +96,12 @@ TEST_F(LegacyTest, MergingAnArchiveTwiceAddsNothingTheSecondTime) {
     // Sensors and last surges take no part in a merge.
     EXPECT_EQ(rows(*local(), db::Table::Arrester), sensorsBefore);
     EXPECT_TRUE(rows(*local(), db::Table::Surge2Last).isEmpty());
-    EXPECT_EQ(askedTexts(yes), (QStringList{QStringLiteral("Merge with existing database?"), QStringLiteral("Merge with existing database?")}));
+    const QString added = QStringLiteral("6 resistive readings, 3 total leakage readings and 4 surges added from Zip file by merge; "
+                                         "0 were already present");
+    const QString again = QStringLiteral("0 resistive readings, 0 total leakage readings and 0 surges added from Zip file by merge; "
+                                         "13 were already present");
+    EXPECT_EQ(askedTexts(yes), (QStringList{QStringLiteral("Merge with existing database?"), added,
+                                            QStringLiteral("Merge with existing database?"), again}));
 }
 
 TEST_F(LegacyTest, ABrokenArchiveOrFolderIsRefusedWithTheReasonAndNothingLocalChanges) {
@@ -103,12 +110,13 @@ TEST_F(LegacyTest, ABrokenArchiveOrFolderIsRefusedWithTheReasonAndNothingLocalCh
     const struct {
         const char* source;
         const char* reason;
+        bool atAGlance = false;  // an archive refused before the question
     } cases[] = {
         {"archives/legacy-truncated.zip", "lcdata.DB is not a readable Paradox table (lcdata.DB is cut short: "},
-        {"archives/legacy-mb-missing.zip", "lcdata.MB is missing from the archive."},
+        {"archives/legacy-mb-missing.zip", "lcdata.MB is missing from the archive.", true},
         {"archives/legacy-mb-short.zip", "lcdata.DB record 1: lcdata.DB, field \"Measurements\": a blob of 400 bytes lies beyond the end of lcdata.MB."},
         {"archives/legacy-wrong-kind.zip", "surge2.DB has the field Ampere as alpha; it must be a whole number (short or long integer)."},
-        {"archives/legacy-zip-slip.zip", "The archive holds the entry \"../surge2.DB\", which is not a bare file name."},
+        {"archives/legacy-zip-slip.zip", "The archive holds the entry \"../surge2.DB\", which is not a bare file name.", true},
         {"broken/wrong-kind", "surge2.DB has the field Ampere as alpha; it must be a whole number (short or long integer)."},
         {"broken/truncated", "LCData.DB is not a readable Paradox table (LCData.DB is cut short: "},
         {"kinds", "LCData.DB is missing from "},
@@ -120,10 +128,10 @@ TEST_F(LegacyTest, ABrokenArchiveOrFolderIsRefusedWithTheReasonAndNothingLocalCh
         const auto check = [&](const QString& message, const ArchiveResult& result, const ScriptedPrompter& asked) {
             EXPECT_EQ(result.outcome, Outcome::Refused);
             EXPECT_TRUE(result.message.startsWith(message + QLatin1Char('\n') + QString::fromLatin1(c.reason))) << result.message.toStdString();
-            // The question, then the refusal as an error message.
-            ASSERT_EQ(asked.asked().size(), 2u);
-            EXPECT_EQ(asked.asked()[1].kind, Prompter::Kind::Error);
-            EXPECT_EQ(asked.asked()[1].text, result.message);
+            // The question, then the refusal as an error message; or the refusal alone.
+            ASSERT_EQ(asked.asked().size(), c.atAGlance ? 1u : 2u);
+            EXPECT_EQ(asked.asked().back().kind, Prompter::Kind::Error);
+            EXPECT_EQ(asked.asked().back().text, result.message);
         };
         ScriptedPrompter first, second;
         if (folder) {

@@ -84,19 +84,22 @@ TEST_F(BrokenArchiveTest, RefusedWithTheLocalDatabaseUntouched) {
         const char* name;
         std::function<void()> build;
         QString reason;  // part of the reason shown below the message
+        // Told from the zip's directory and the tables' first bytes, so refused before the
+        // question rather than after the user agreed to overwrite.
+        bool atAGlance = false;
     };
     const Case cases[] = {
-        {"not a zip", [&] { writeFile(broken, "PK this is not an archive at all"); }, "not a readable zip archive"},
-        {"truncated", [&] { writeFile(broken, sound.left(sound.size() / 2)); }, "not a readable zip archive"},
-        {"entry missing", [&] { zipParts({}, {}, {"arrester.VAL"}); }, "arrester.VAL is missing from the archive"},
-        {"parent entry", [&] { zipParts({}, {{"../lcdata.DB", part("lcdata.DB")}}); }, "\"../lcdata.DB\", which is not a bare file name"},
-        {"absolute entry", [&] { zipParts({}, {{"/tmp/arrester.DB", part("arrester.DB")}}); }, "\"/tmp/arrester.DB\""},
-        {"entry in a folder", [&] { zipParts({}, {{"lcmdata/surge2.DB", part("surge2.DB")}}); }, "\"lcmdata/surge2.DB\""},
-        {"drive entry", [&] { zipParts({}, {{"C:surge2.DB", part("surge2.DB")}}); }, "\"C:surge2.DB\""},
-        {"backslash entry", [&] { zipParts({}, {{"..\\surge2.DB", part("surge2.DB")}}); }, "\"..\\surge2.DB\""},
-        {"entry twice", [&] { zipParts({}, {{"LCDATA.db", part("lcdata.DB")}}); }, "lcdata.DB is in the archive more than once"},
+        {"not a zip", [&] { writeFile(broken, "PK this is not an archive at all"); }, "not a readable zip archive", true},
+        {"truncated", [&] { writeFile(broken, sound.left(sound.size() / 2)); }, "not a readable zip archive", true},
+        {"entry missing", [&] { zipParts({}, {}, {"arrester.VAL"}); }, "arrester.VAL is missing from the archive", true},
+        {"parent entry", [&] { zipParts({}, {{"../lcdata.DB", part("lcdata.DB")}}); }, "\"../lcdata.DB\", which is not a bare file name", true},
+        {"absolute entry", [&] { zipParts({}, {{"/tmp/arrester.DB", part("arrester.DB")}}); }, "\"/tmp/arrester.DB\"", true},
+        {"entry in a folder", [&] { zipParts({}, {{"lcmdata/surge2.DB", part("surge2.DB")}}); }, "\"lcmdata/surge2.DB\"", true},
+        {"drive entry", [&] { zipParts({}, {{"C:surge2.DB", part("surge2.DB")}}); }, "\"C:surge2.DB\"", true},
+        {"backslash entry", [&] { zipParts({}, {{"..\\surge2.DB", part("surge2.DB")}}); }, "\"..\\surge2.DB\"", true},
+        {"entry twice", [&] { zipParts({}, {{"LCDATA.db", part("lcdata.DB")}}); }, "lcdata.DB is in the archive more than once", true},
         {"table not SQLite", [&] { zipParts({{"surge2.DB", altered("surge2.DB", QByteArray(8192, 'z'))}}); },
-         "surge2.DB cannot be unpacked: entry is not a table file"},
+         "surge2.DB cannot be unpacked: entry is not a table file", true},
         {"table of other fields", [&] { zipParts({{"surge2.DB", otherFields}}); }, "surge2.DB has the fields Arrester,MyDate,SeqNr,Ampere"},
         {"table with a trigger",
          [&] {
@@ -128,6 +131,8 @@ TEST_F(BrokenArchiveTest, RefusedWithTheLocalDatabaseUntouched) {
         EXPECT_EQ(released, 0);
         EXPECT_TRUE(imported.message.startsWith(texts::kImportErroneous + QLatin1Char('\n'))) << imported.message.toStdString();
         EXPECT_TRUE(imported.message.contains(c.reason)) << imported.message.toStdString();
+        EXPECT_EQ(askedTexts(importing).size(), c.atAGlance ? 1 : 2) << askedTexts(importing).join(" / ").toStdString();
+        EXPECT_EQ(importing.asked().back().kind, Prompter::Kind::Error);
         EXPECT_EQ(fileHashes(targetDir), before);
 
         ScriptedPrompter merging({Button::Ok});
@@ -135,6 +140,7 @@ TEST_F(BrokenArchiveTest, RefusedWithTheLocalDatabaseUntouched) {
         EXPECT_EQ(merged.outcome, Outcome::Refused);
         EXPECT_TRUE(merged.message.startsWith(texts::kMergeErroneous + QLatin1Char('\n'))) << merged.message.toStdString();
         EXPECT_TRUE(merged.message.contains(c.reason)) << merged.message.toStdString();
+        EXPECT_EQ(askedTexts(merging).size(), c.atAGlance ? 1 : 2) << askedTexts(merging).join(" / ").toStdString();
         EXPECT_EQ(merging.asked().back().kind, Prompter::Kind::Error);
         EXPECT_EQ(fileHashes(targetDir), before);
     }

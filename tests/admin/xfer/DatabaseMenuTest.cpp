@@ -5,6 +5,7 @@
 #include "db/Database.h"
 
 #include <QFile>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
@@ -39,6 +40,12 @@ struct Harness {
         db::Database::open(context.paths.lcmdataDir);
     }
 
+    // Waits for the run the menu started on its worker to end, its messages answered.
+    static bool ranToEnd(DatabaseMenu& menu) {
+        QSignalSpy finished(&menu, &DatabaseMenu::finished);
+        return finished.wait(20000);
+    }
+
     std::int64_t sensorsHere() const { return db::Database::open(context.paths.lcmdataDir)->count(db::Table::Arrester); }
 };
 
@@ -57,6 +64,7 @@ private slots:
             return h.archive;
         });
         menu.Export1Click();
+        QVERIFY(Harness::ranToEnd(menu));
         QVERIFY(saving);
         QVERIFY(QFile::exists(h.archive));
         QCOMPARE(h.prompter.asked().size(), std::size_t(1));
@@ -74,9 +82,12 @@ private slots:
             calls << QStringLiteral("reopen");
             QCOMPARE(h.sensorsHere(), std::int64_t(1));  // the files are in place by then
         });
+        QVERIFY(Harness::ranToEnd(menu));
         QCOMPARE(calls, (QStringList{"close", "reopen"}));
-        QCOMPARE(h.prompter.asked().size(), std::size_t(1));
+        QCOMPARE(h.prompter.asked().size(), std::size_t(2));
         QCOMPARE(h.prompter.asked()[0].text, texts::kOverwriteQuestion);
+        QCOMPARE(h.prompter.asked()[1].text, QStringLiteral("1 sensor, 0 resistive readings, 0 total leakage readings and 1 surge "
+                                                            "imported from Zip file"));
         QVERIFY(QFile::exists(QDir(h.context.paths.lcmdataDir).filePath(QStringLiteral("arrester.DB_240131_142501.BAK"))));
     }
 
@@ -90,10 +101,12 @@ private slots:
         menu.setArchiveChooser([&](QWidget*, bool) { return h.archive; });
         QStringList calls;
         menu.Import1Click([&] { calls << QStringLiteral("close"); }, [&] { calls << QStringLiteral("reopen"); });
+        QVERIFY(Harness::ranToEnd(menu));
         QVERIFY(calls.isEmpty());
-        QCOMPARE(h.prompter.asked().size(), std::size_t(2));
-        QCOMPARE(h.prompter.asked()[1].kind, Prompter::Kind::Error);
-        QVERIFY(h.prompter.asked()[1].text.startsWith(texts::kImportErroneous));
+        // Refused before "Overwrite existing database?" is asked.
+        QCOMPARE(h.prompter.asked().size(), std::size_t(1));
+        QCOMPARE(h.prompter.asked()[0].kind, Prompter::Kind::Error);
+        QVERIFY(h.prompter.asked()[0].text.startsWith(texts::kImportErroneous));
     }
 
     void mergeAddsTheArchivesMeasurements() {
@@ -103,8 +116,11 @@ private slots:
         DatabaseMenu menu(&h.owner, h.context);
         menu.setArchiveChooser([&](QWidget*, bool) { return h.archive; });
         menu.Merge1Click();
-        QCOMPARE(h.prompter.asked().size(), std::size_t(1));
+        QVERIFY(Harness::ranToEnd(menu));
+        QCOMPARE(h.prompter.asked().size(), std::size_t(2));
         QCOMPARE(h.prompter.asked()[0].text, texts::kMergeQuestion);
+        QCOMPARE(h.prompter.asked()[1].text, QStringLiteral("0 resistive readings, 0 total leakage readings and 1 surge added from "
+                                                            "Zip file by merge; 0 were already present"));
         QCOMPARE(db::Database::open(h.context.paths.lcmdataDir)->count(db::Table::Surge2), std::int64_t(1));
         QCOMPARE(h.sensorsHere(), std::int64_t(0));
     }

@@ -146,9 +146,20 @@ TEST_F(TransferTest, ImportGivesTheTargetTheSourceDatabaseAndKeepsDatedBackups) 
     }).run(archive, prompter, {}, [&] { ++released; });
     ASSERT_TRUE(result.done()) << result.message.toStdString();
     EXPECT_EQ(released, 1);
-    ASSERT_EQ(prompter.asked().size(), 1u);  // the question only; success says nothing
+    // The question, whose OK replaces the whole database, so Enter and Esc answer Cancel; then
+    // what was taken, as export says what it wrote.
+    ASSERT_EQ(prompter.asked().size(), 2u);
     EXPECT_EQ(prompter.asked()[0].text, QStringLiteral("Overwrite existing database?"));
+    EXPECT_EQ(prompter.asked()[0].kind, Kind::Confirmation);
     EXPECT_EQ(prompter.asked()[0].buttons, (std::vector<Button>{Button::Ok, Button::Cancel}));
+    EXPECT_EQ(prompter.asked()[0].options.defaultButton, Button::Cancel);
+    EXPECT_EQ(Prompter::closedAnswer(prompter.asked()[0]), Button::Cancel);
+    EXPECT_EQ(prompter.asked()[0].options.helpTopic, 42);
+    EXPECT_EQ(prompter.asked()[1].text,
+              QStringLiteral("2 sensors, 3 resistive readings, 2 total leakage readings and 3 surges imported from Zip file"));
+    EXPECT_EQ(prompter.asked()[1].kind, Kind::Information);
+    EXPECT_EQ(prompter.asked()[1].buttons, std::vector<Button>{Button::Ok});
+    EXPECT_EQ(result.message, prompter.asked()[1].text);
 
     const QStringList backups = {"LCData.DB_240131_142501.BAK", "surge2.DB_240131_142502.BAK",
                                  "surge2last.DB_240131_142503.BAK", "arrester.DB_240131_142504.BAK",

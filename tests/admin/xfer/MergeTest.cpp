@@ -53,9 +53,15 @@ TEST_F(MergeTest, AddsWhatIsNewAndKeepsWhatIsThere) {
     std::vector<double> progress;
     const ArchiveResult result = op.run(archive, prompter, [&](double f) { progress.push_back(f); });
     ASSERT_TRUE(result.done()) << result.message.toStdString();
-    ASSERT_EQ(prompter.asked().size(), 1u);  // the question only
+    // The question, then what was added and what was there already (three of the archive's eight
+    // readings and surges).
+    ASSERT_EQ(prompter.asked().size(), 2u);
     EXPECT_EQ(prompter.asked()[0].text, QStringLiteral("Merge with existing database?"));
     EXPECT_EQ(prompter.asked()[0].buttons, (std::vector<Button>{Button::Ok, Button::Cancel}));
+    EXPECT_EQ(prompter.asked()[1].text, QStringLiteral("2 resistive readings, 1 total leakage reading and 2 surges added from "
+                                                       "Zip file by merge; 3 were already present"));
+    EXPECT_EQ(prompter.asked()[1].kind, Prompter::Kind::Information);
+    EXPECT_EQ(op.present(), 3);
     EXPECT_EQ(op.counts().surges, 2);
     EXPECT_EQ(op.counts().resistive, 2);
     EXPECT_EQ(op.counts().total, 1);
@@ -99,6 +105,8 @@ TEST_F(MergeTest, SecondMergeOfTheSameArchiveAddsNothing) {
     ScriptedPrompter second({Button::Ok});
     ASSERT_TRUE(op.run(archive, second).done());
     EXPECT_EQ(op.counts().surges + op.counts().resistive + op.counts().total, 0);
+    EXPECT_EQ(askedTexts(second).value(1), QStringLiteral("0 resistive readings, 0 total leakage readings and 0 surges added "
+                                                          "from Zip file by merge; 8 were already present"));
     EXPECT_EQ(fileHashes(targetDir), once);
 }
 

@@ -223,6 +223,8 @@ private slots:
             QCOMPARE(questions.texts(), QStringList{c.text});
             QCOMPARE(questions.asked()[0].icon, c.icon);
             QCOMPARE(questions.asked()[0].buttons, QStringList{"OK"});
+            // The window takes input again once the run on the menu's worker has ended.
+            QVERIFY(QTest::qWaitFor([&] { return !w->databaseMenu().busy(); }, 5000));
         }
     }
 };

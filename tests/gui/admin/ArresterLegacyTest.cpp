@@ -43,7 +43,8 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return user::entries(w->ComboSerial) == kLegacySerials; }, 10000));
         clickInto(w->ComboStation);
         QVERIFY(user::entries(w->ComboStation).contains(QStringLiteral("Växjö")));
-        QCOMPARE(QDir(h.context.paths.lcmdataDir).entryList({QStringLiteral("*.BAK")}, QDir::Files).size(), 5);
+        // The five replaced tables and the record of which maker data evaluated the readings.
+        QCOMPARE(QDir(h.context.paths.lcmdataDir).entryList({QStringLiteral("*.BAK")}, QDir::Files).size(), 6);
     }
 
     void importingAnEarlierInstallationsArchive() {
@@ -61,16 +62,21 @@ private slots:
             QCOMPARE(questions.texts().value(1),
                      texts::withReason(texts::kImportErroneous,
                                        QStringLiteral("surge2.DB has the field Ampere as alpha; it must be a whole number (short or long integer).")));
+            // The window takes input again once the run on the menu's worker has ended.
+            QVERIFY(QTest::qWaitFor([&] { return !w->databaseMenu().busy(); }, 5000));
         }
         QCOMPARE(user::entries(w->ComboSerial), QStringList{"10500001"});
 
         archive = kFixtures + QStringLiteral("/archives/legacy.zip");
         {
             user::Questions questions;
-            questions.answer(QStringLiteral("OK"));
+            questions.answer(QStringLiteral("OK")).answer(QStringLiteral("OK"));
             QVERIFY(user::menu(w.get(), {"Database", "Import"}));
             QVERIFY(QTest::qWaitFor([&] { return user::entries(w->ComboSerial) == kLegacySerials; }, 10000));
-            QCOMPARE(questions.texts(), QStringList{QStringLiteral("Overwrite existing database?")});
+            QVERIFY(QTest::qWaitFor([&] { return questions.pending() == 0; }, 10000));
+            QCOMPARE(questions.texts(), (QStringList{QStringLiteral("Overwrite existing database?"),
+                                                     QStringLiteral("3 sensors, 6 resistive readings, 3 total leakage readings "
+                                                                    "and 4 surges imported from Zip file")}));
         }
         clickInto(w->ComboStation);
         QVERIFY(user::entries(w->ComboStation).contains(QStringLiteral("Château-d'Œx")));
@@ -91,10 +97,17 @@ private slots:
         std::array<std::int64_t, 3> afterFirst{};
         for (int round = 0; round < 2; ++round) {
             user::Questions questions;
-            questions.answer(QStringLiteral("OK"));
+            questions.answer(QStringLiteral("OK")).answer(QStringLiteral("OK"));
             QVERIFY(user::menu(w.get(), {"Database", "Merge"}));
-            QVERIFY(QTest::qWaitFor([&] { return questions.asked().size() == 1 && questions.pending() == 0; }, 10000));
-            QCOMPARE(questions.texts(), QStringList{texts::kMergeQuestion});
+            QVERIFY(QTest::qWaitFor([&] { return questions.asked().size() == 2 && questions.pending() == 0; }, 10000));
+            QVERIFY(QTest::qWaitFor([&] { return !w->databaseMenu().busy(); }, 10000));
+            QCOMPARE(questions.texts(),
+                     (QStringList{texts::kMergeQuestion,
+                                  round == 0 ? QStringLiteral("6 resistive readings, 3 total leakage readings and 4 surges added "
+                                                              "from Zip file by merge; 0 were already present")
+                                             : QStringLiteral("0 resistive readings, 0 total leakage readings and 0 surges added "
+                                                              "from Zip file by merge; 13 were already present")}));
+            QCOMPARE(questions.asked().at(1).icon, QMessageBox::Information);
             QVERIFY2(questions.unexpected().isEmpty(), qPrintable(questions.unexpected().join(QLatin1Char('\n'))));
             if (round == 0) {
                 afterFirst = measurements();

@@ -60,13 +60,13 @@ struct DemoFixture {
     }
 
     // What `varnek-cli fleet` prints on the same data, with its settings kept apart from the user's.
-    QByteArray cli(const QStringList& args) const {
+    QByteArray cli(const QStringList& args, const QString& asOf = kAsOf) const {
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
         p.setProcessEnvironment(env);
         p.start(kBuildDir + QStringLiteral("/varnek-cli"),
-                QStringList{QStringLiteral("--data-dir"), data, QStringLiteral("fleet"), QStringLiteral("--as-of"), kAsOf} + args);
+                QStringList{QStringLiteral("--data-dir"), data, QStringLiteral("fleet"), QStringLiteral("--as-of"), asOf} + args);
         if (!p.waitForFinished(30000) || p.exitCode() != 0) qWarning("varnek-cli failed: %s", p.readAllStandardError().constData());
         return p.readAllStandardOutput();
     }
@@ -304,8 +304,41 @@ private slots:
         QTRY_VERIFY(!w.isVisible());
     }
 
-    // The leakage current window keeps its menus and gets "Fleet" after them; its item opens the
-    // fleet window, whose F1 opens the fleet topic.
+    // A whole day typed over the one shown is judged, also in another year than the shown one; a
+    // day after today is refused with a warning and the box goes back to the day judged.
+    void wholeDayTypedOverTheBoxIsJudgedAndALaterDayRefused() {
+        DemoFixture f;
+        TFormFleet w(f.context, nullptr, {}, {}, [] { return QDateTime(QDate(2026, 7, 15), QTime(9, 0)); });
+        QVERIFY(user::showActive(&w));
+        QCOMPARE(w.dateAsOf->text(), QStringLiteral("2026-07-15"));
+        const auto typeOver = [&](const QString& day) {
+            QVERIFY(user::click(w.dateAsOf));
+            QVERIFY(user::key(Qt::Key_A, Qt::ControlModifier));
+            QVERIFY(user::type(day));
+            QVERIFY(user::key(Qt::Key_Return));
+        };
+        const QString summary = [&] {
+            return QString::fromUtf8(f.cli({}, QStringLiteral("2025-06-30"))).split(QLatin1Char('\n'), Qt::SkipEmptyParts).last();
+        }();
+        typeOver(QStringLiteral("2025-06-30"));
+        QTRY_COMPARE(w.dateAsOf->text(), QStringLiteral("2025-06-30"));
+        QTRY_COMPARE(w.lblSummary->text(), summary);
+        QCOMPARE(shownLines(w.gridFleet), csvLines(f.cli({QStringLiteral("--csv")}, QStringLiteral("2025-06-30"))));
+        user::screenshot(&w, QStringLiteral("fleet-typed-day"));
+
+        user::Questions questions;
+        questions.answer(QStringLiteral("OK"));
+        typeOver(QStringLiteral("2026-08-01"));
+        QTRY_COMPARE(questions.asked().size(), 1);
+        QCOMPARE(questions.texts().front(),
+                 QStringLiteral("2026-08-01 is after today (2026-07-15): the arresters are judged as of today or an earlier day."));
+        QCOMPARE(questions.asked().front().icon, QMessageBox::Warning);
+        QVERIFY(backIn(&w));
+        QCOMPARE(w.dateAsOf->text(), QStringLiteral("2025-06-30"));
+        QCOMPARE(w.lblSummary->text(), summary);
+        QCOMPARE(questions.unexpected(), QStringList{});
+    }
+
     // With a fleet server the count line says how far the figures reach: up to the last sync.
     void countLineSaysWhenThisPcLastSynchronised() {
         DemoFixture f;
@@ -329,6 +362,8 @@ private slots:
         QVERIFY2(w.lblSummary->text().endsWith(QStringLiteral("; last sync: 2026-12-13 10:00:00")), qPrintable(w.lblSummary->text()));
     }
 
+    // The leakage current window keeps its menus and gets "Fleet" after them; its item opens the
+    // fleet window, whose F1 opens the fleet topic.
     void reachedFromTheLeakageWindow() {
         DemoFixture f;
         TFormVUD w(f.context, nullptr);

@@ -7,7 +7,10 @@
 #include "analysis/ui/WaveformChart.h"
 #include "reports/ReportFormat.h"
 
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QHeaderView>
+#include <QStandardPaths>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -174,6 +177,49 @@ private slots:
         QTRY_VERIFY(!w->isVisible());
     }
 
+    // "Save Report" suggests a name made from the arrester and its newest reading, first in the
+    // documents folder; the folder the user picked is where the next one starts.
+    void saveReportSuggestsANameAndStartsInTheLastFolder() {
+        Fixture f;
+        QTemporaryDir reports;
+        auto w = f.window();
+        QVERIFY(Fixture::pick(w.get(), "CD", "T3", "R"));
+        struct Seen {
+            QString folder, name;
+        };
+        // The dialog as the user finds it, then the name typed over (when given) and Enter.
+        const auto save = [&](const QString& typed) {
+            Seen seen;
+            user::Questions questions;
+            questions.onDialog([&](QWidget* d) {
+                auto* dialog = qobject_cast<QFileDialog*>(d);
+                if (!dialog) return;
+                waitUntilShown(dialog);
+                auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                seen = {dialog->directory().absolutePath(), field->text()};
+                if (!typed.isEmpty()) {
+                    user::click(field);
+                    user::key(Qt::Key_A, Qt::ControlModifier);
+                    user::type(typed);
+                }
+                user::key(Qt::Key_Return);
+            });
+            if (user::menu(w.get(), {"Report", "Save Report"})) (void)QTest::qWaitFor([&] { return !seen.name.isEmpty(); }, 5000);
+            (void)QTest::qWaitFor([&] { return QApplication::activeModalWidget() == nullptr; }, 5000);
+            return seen;
+        };
+        const Seen first = save(reports.filePath(QStringLiteral("first")));
+        const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        QCOMPARE(first.folder, QFileInfo(documents).isDir() ? QDir(documents).absolutePath() : QDir::homePath());
+        QCOMPARE(first.name, QStringLiteral("leakage-CD-T3-R-2024-05-29"));
+        QTRY_VERIFY(QFileInfo::exists(reports.filePath(QStringLiteral("first.html"))));
+
+        const Seen second = save({});
+        QCOMPARE(second.folder, reports.path());
+        QCOMPARE(second.name, QStringLiteral("leakage-CD-T3-R-2024-05-29"));
+        QTRY_VERIFY(QFileInfo::exists(reports.filePath(QStringLiteral("leakage-CD-T3-R-2024-05-29.html"))));
+    }
+
     // A panel laid out from the bar's top edge covered the bar: a click on "Report" or "Help" went
     // to the panel, and only Alt+R reached the menu.
     void reportAndHelpMenusOpenWithTheMouse() {
@@ -250,7 +296,11 @@ private slots:
         QDir::setCurrent(f.dir.path());
         auto w = f.window();
         QStringList handed;
-        w->openMail = [&handed](QWidget*, const QString& p1, const QString& p3) { handed << p1 << p3; };
+        reports::MailedReport mailedReport;
+        w->openMail = [&handed, &mailedReport](QWidget*, const reports::MailedReport& r) {
+            mailedReport = r;
+            handed << QFileInfo(r.currentPicture).fileName() << QFileInfo(r.probePicture).fileName();
+        };
         QVERIFY(user::click(w->radioResistive));
         QVERIFY(Fixture::pick(w.get(), "CD", "T4", "R"));
         // Through the keyboard, so this case stands apart from the menu bar's clicks.
@@ -264,6 +314,10 @@ private slots:
         QTRY_COMPARE(handed.size(), 2);
         QVERIFY(handed[0].startsWith(QStringLiteral("harm1_10200007_")));
         QVERIFY(QFile::exists(f.dir.filePath(QStringLiteral("report.htm"))));
+        // The report names the reading it came from, with its files by their full paths.
+        QCOMPARE(mailedReport.arrester, 10200007);
+        QVERIFY(mailedReport.hasReading());
+        QCOMPARE(QFileInfo(mailedReport.reportFile).absoluteFilePath(), QFileInfo(f.dir.filePath(QStringLiteral("report.htm"))).absoluteFilePath());
         const QImage mailed(f.dir.filePath(handed[0]));
         QVERIFY(hasCurve(mailed));
         QVERIFY(curveStartsHigh(mailed));

@@ -117,8 +117,7 @@ private:
         SmtpOptions o;
         o.port = port;
         o.timeout = std::chrono::milliseconds(1500);
-        auto w = std::make_unique<TMailSetupForm>(nullptr, context_, MailSettingsStore::forUser(), files.reportPath(),
-                                                  files.picture1Path(), files.picture2Path(), o);
+        auto w = std::make_unique<TMailSetupForm>(nullptr, context_, MailSettingsStore::forUser(), files.mailed(), o);
         if (!user::showActive(w.get())) qWarning("the mail window did not get the keyboard");
         return w;
     }
@@ -273,9 +272,7 @@ private slots:
         ReportFiles files;
         QWidget owner;
         QVERIFY(user::showActive(&owner));
-        QPointer<TMailSetupForm> first =
-            openMailWindow(&owner, context_, files.dir.path(), QFileInfo(files.picture1Path()).fileName(),
-                           QFileInfo(files.picture2Path()).fileName());
+        QPointer<TMailSetupForm> first = openMailWindow(&owner, context_, files.mailed());
         QVERIFY(first);
         QTRY_VERIFY(first->isActiveWindow());
         const QLocale locale;
@@ -288,7 +285,11 @@ private slots:
 
         const QString later1 = QStringLiteral("harm1_10510123_05-29-2025.bmp");
         const QString later3 = QStringLiteral("harm3_10510123_05-29-2025.bmp");
-        TMailSetupForm* second = openMailWindow(&owner, context_, files.dir.path(), later1, later3);
+        reports::MailedReport later = files.mailed();
+        later.currentPicture = files.dir.filePath(later1);
+        later.probePicture = files.dir.filePath(later3);
+        later.measuredAt = QDateTime(QDate(2025, 5, 29), QTime(0, 0));
+        TMailSetupForm* second = openMailWindow(&owner, context_, later);
         QCOMPARE(second, first.data());
         QCOMPARE(owner.findChildren<TMailSetupForm*>().size(), 1);
         QVERIFY(second->isVisible());
@@ -422,8 +423,7 @@ private slots:
         ReportFiles files;
         auto* owner = new QWidget;
         QVERIFY(user::showActive(owner));
-        QPointer<TMailSetupForm> w = openMailWindow(owner, context_, files.dir.path(), QFileInfo(files.picture1Path()).fileName(),
-                                                    files.picture2Path());
+        QPointer<TMailSetupForm> w = openMailWindow(owner, context_, files.mailed());
         QVERIFY(w);
         QVERIFY(w->isVisible());
         QVERIFY(!w->isModal());

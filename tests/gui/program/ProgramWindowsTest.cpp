@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSettings>
 #include <QTabBar>
 #include <QTabWidget>
@@ -103,6 +104,24 @@ Opened windowsOpenedBy(const std::function<void()>& act, const std::function<voi
     return opened;
 }
 
+// Why the help viewer is not where the user should meet it: wholly on the screen of the window it
+// was asked from, frame included, and centred over that window as far as the screen lets it.
+// Empty when it is.
+QString misplacedHelp(const QWidget* viewer, const QWidget* from) {
+    const QRect available = from->screen()->availableGeometry();
+    const QRect frame = viewer->frameGeometry();
+    const auto text = [](const QRect& r) { return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()); };
+    if (!available.contains(frame)) return QStringLiteral("the help window %1 leaves the screen %2").arg(text(frame), text(available));
+    QRect centred = frame;
+    centred.moveCenter(from->frameGeometry().center());
+    centred.moveLeft(std::clamp(centred.left(), available.left(), available.right() + 1 - centred.width()));
+    centred.moveTop(std::clamp(centred.top(), available.top(), available.bottom() + 1 - centred.height()));
+    // A few pixels for a frame that differs from the one assumed before the first showing.
+    if ((centred.center() - frame.center()).manhattanLength() > 24)
+        return QStringLiteral("the help window %1 is not centred over %2 (%3)").arg(text(frame), from->windowTitle(), text(from->frameGeometry()));
+    return {};
+}
+
 }  // namespace
 
 class ProgramWindowsTest : public QObject {
@@ -147,6 +166,39 @@ private slots:
                                                    QStringLiteral("VARNEK-II Receive data from transceiver")}));
         QCOMPARE(opened.unexpected + fromTransfer.unexpected, QStringList{});
         QTRY_VERIFY(start.isActiveWindow());
+    }
+
+    // F1 opens the help viewer over the window it was pressed in, wholly on the screen: from the
+    // start menu, and from the administration window opened from it.
+    void helpOpensCentredOverItsWindow() {
+        Program p;
+        TFormStart start(p.context);
+        QVERIFY(user::showActive(&start));
+        QVERIFY(tabTo(start.btnSurge));
+        user::key(Qt::Key_F1);
+        HelpViewer* viewer = nullptr;
+        QTRY_VERIFY((viewer = shownViewer()));
+        QTRY_VERIFY(viewer->isActiveWindow());
+        QTRY_VERIFY2(misplacedHelp(viewer, &start).isEmpty(), qPrintable(misplacedHelp(viewer, &start)));
+        user::screenshot(viewer, QStringLiteral("help-over-start"));
+        user::closeFromTitleBar(viewer);
+        QTRY_VERIFY(!shownViewer());
+        QTRY_VERIFY(start.isActiveWindow());
+
+        QString placement = QStringLiteral("the help did not open");
+        const Opened opened = windowsOpenedBy([&] { user::click(start.btnArrester); }, [&](QWidget* admin) {
+            user::key(Qt::Key_F1);
+            HelpViewer* shown = nullptr;
+            if (!QTest::qWaitFor([&] { return (shown = shownViewer()) != nullptr; }, 5000)) return;
+            (void)QTest::qWaitFor([&] { return misplacedHelp(shown, admin).isEmpty(); }, 3000);
+            placement = misplacedHelp(shown, admin);
+            user::screenshot(shown, QStringLiteral("help-over-administration"));
+            user::closeFromTitleBar(shown);
+            (void)QTest::qWaitFor([&] { return shownViewer() == nullptr && admin->isActiveWindow(); }, 5000);
+        });
+        QCOMPARE(opened.titles, QStringList{QStringLiteral("VARNEK-II Surge arrester/sensor administration")});
+        QVERIFY2(placement.isEmpty(), qPrintable(placement));
+        QCOMPARE(opened.unexpected, QStringList{});
     }
 
     // F1 on the start menu's "Surge" opens the help viewer on its topic; the user looks a word up

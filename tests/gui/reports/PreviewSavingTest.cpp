@@ -5,6 +5,8 @@
 #include "reports/ui/Reportform.h"
 
 #include "ReportFixture.h"
+#include "base/ProgramSettings.h"
+#include "base/SaveLocations.h"
 #include "UserInput.h"
 
 #include <QFileDialog>
@@ -13,6 +15,7 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPrinterInfo>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QToolBar>
 
@@ -69,6 +72,35 @@ private slots:
         printTableReport(&owner, leakageInput(true));
         QCOMPARE(questions.texts(), QStringList{QStringLiteral("The report was not printed: no printer is installed.")});
         QCOMPARE(questions.asked().first().icon, QMessageBox::Warning);
+    }
+
+    // The preview's save buttons start in the folder last used for their kind of file, on the
+    // report's name; Enter saves it there, and the folder is remembered per kind.
+    void saveButtonsStartOnTheNameInTheLastFolder() {
+        QTemporaryDir dir;
+        ProgramSettings settings(std::make_unique<QSettings>(dir.filePath(QStringLiteral("user.ini")), QSettings::IniFormat), {});
+        const QString pdfs = dir.filePath(QStringLiteral("pdfs"));
+        QVERIFY(QDir().mkpath(pdfs));
+        settings.setValue(SaveLocations::settingsKey(SaveLocations::kPdf), pdfs);
+        auto preview = twoPagePreview();
+        preview->setSaving(SaveLocations(&settings), QStringLiteral("leakage-Millbrook-T2-T-2025-06-30"));
+        QVERIFY(user::showActive(preview.get()));
+        QString folder, name;
+        user::Questions questions;
+        questions.onDialog([&](QWidget* d) {
+            auto* dialog = qobject_cast<QFileDialog*>(d);
+            if (!dialog) return;
+            (void)QTest::qWaitForWindowActive(dialog, 5000);
+            folder = dialog->directory().absolutePath();
+            name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text();
+            user::key(Qt::Key_Return);
+        });
+        user::click(saveButton(*preview, "actionSavePdf"));
+        QTRY_VERIFY(QFileInfo::exists(QDir(pdfs).filePath(QStringLiteral("leakage-Millbrook-T2-T-2025-06-30.pdf"))));
+        QCOMPARE(folder, pdfs);
+        QCOMPARE(name, QStringLiteral("leakage-Millbrook-T2-T-2025-06-30.pdf"));
+        QCOMPARE(settings.value(SaveLocations::settingsKey(SaveLocations::kHtml)), QVariant());
+        QCOMPARE(questions.unexpected(), QStringList{});
     }
 
     // A report of two pages: both save buttons show, the names get their extension, and a folder

@@ -8,9 +8,14 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QPainter>
 #include <QPdfWriter>
+#include <QProcess>
+#include <QSvgRenderer>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <algorithm>
 
 using namespace varnek;
 using namespace varnek::reports;
@@ -45,6 +50,68 @@ QStringList nonEmptyLines(const QString& text) {
     for (const QString& line : text.split(QLatin1Char('\n')))
         if (!line.trimmed().isEmpty()) lines << line.simplified();
     return lines;
+}
+
+// The first page as paper shows it, at `dpi` (poppler's rendering).
+QImage renderedPage(const QString& pdf, int dpi) {
+    const QString base = pdf + QStringLiteral("-page");
+    QProcess process;
+    process.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-f"), QStringLiteral("1"),
+                                               QStringLiteral("-l"), QStringLiteral("1"), QStringLiteral("-png"),
+                                               QStringLiteral("-singlefile"), pdf, base});
+    if (!process.waitForFinished(60000)) return {};
+    return QImage(base + QStringLiteral(".png")).convertToFormat(QImage::Format_RGB32);
+}
+
+// Why the footer's logo, in its frame of `frameMm` (from the page's corner), is not drawn within
+// its box as it is meant to look: ink around the box, an underlined tagline, or a tagline that runs
+// to the box's edge. Empty when it is.
+QString logoProblem(const QImage& page, int dpi, const QRectF& frameMm) {
+    if (page.isNull()) return QStringLiteral("the page was not rendered");
+    QSvgRenderer logo(QStringLiteral(":/images/logo.svg"));
+    const QSizeF size = logo.defaultSize();
+    // As large as fits into the frame, centred.
+    QSizeF fitted = size.scaled(frameMm.size(), Qt::KeepAspectRatio);
+    QRectF boxMm(QPointF(), fitted);
+    boxMm.moveCenter(frameMm.center());
+    const double dotsPerMm = dpi / 25.4;
+    const QRect box(qRound(boxMm.left() * dotsPerMm), qRound(boxMm.top() * dotsPerMm), qRound(boxMm.width() * dotsPerMm),
+                    qRound(boxMm.height() * dotsPerMm));
+    const auto ink = [](QRgb c) { return qRed(c) < 200 || qGreen(c) < 200 || qBlue(c) < 200; };
+    const QRect around = box.adjusted(-qRound(4 * dotsPerMm), -qRound(4 * dotsPerMm), qRound(4 * dotsPerMm), qRound(4 * dotsPerMm));
+    int outside = 0;
+    for (int y = around.top(); y <= around.bottom(); ++y)
+        for (int x = around.left(); x <= around.right(); ++x)
+            if (!box.adjusted(-2, -2, 2, 2).contains(x, y) && page.rect().contains(x, y) && ink(page.pixel(x, y))) ++outside;
+    if (outside > 0) return QStringLiteral("%1 pixels of ink around the logo's box").arg(outside);
+
+    // The tagline in the logo's yellow: no row of it is one long stroke (an underline), and its
+    // last letter keeps a millimetre from the box's edge.
+    const auto yellow = [](QRgb c) { return qRed(c) > 170 && qGreen(c) > 140 && qBlue(c) < 110; };
+    int longestRun = 0, rightmost = -1;
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        int run = 0;
+        for (int x = box.left(); x <= box.right(); ++x) {
+            const bool isYellow = page.rect().contains(x, y) && yellow(page.pixel(x, y));
+            run = isYellow ? run + 1 : 0;
+            longestRun = std::max(longestRun, run);
+            if (isYellow && y > box.top() + box.height() * 2 / 3) rightmost = std::max(rightmost, x);
+        }
+    }
+    if (longestRun * 5 > box.width()) return QStringLiteral("a yellow stroke of %1 pixels runs under the tagline").arg(longestRun);
+    if (rightmost < 0) return QStringLiteral("the tagline is not there");
+    if (rightmost > box.right() - dotsPerMm)
+        return QStringLiteral("the tagline reaches %1 mm from the box's right edge").arg((box.right() - rightmost) / dotsPerMm, 0, 'f', 1);
+    return {};
+}
+
+// The words of a line: those whose top is within 2 mm of `word`'s, from the left.
+std::vector<PdfWord> wordsBeside(const std::vector<PdfWord>& words, const PdfWord& word) {
+    std::vector<PdfWord> line;
+    for (const PdfWord& w : words)
+        if (w.page == word.page && qAbs(w.yMinMm - word.yMinMm) < 2.0) line.push_back(w);
+    std::sort(line.begin(), line.end(), [](const PdfWord& a, const PdfWord& b) { return a.xMinMm < b.xMinMm; });
+    return line;
 }
 
 }  // namespace
@@ -171,7 +238,41 @@ private slots:
         images.start(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf});
         QVERIFY(images.waitForFinished(60000));
         const QStringList rows = nonEmptyLines(QString::fromUtf8(images.readAllStandardOutput()));
-        QCOMPARE(rows.size() - 2, 2);  // two heading lines, then one line per picture
+        QCOMPARE(rows.size() - 2, 3);  // two heading lines, then one line per picture: both panels and the logo
+    }
+
+    // Each measured value stands on its label's line, and the footer of every report shows the
+    // logo as it is, inside its box.
+    void valuesOnTheirLinesAndTheLogoInItsBox() {
+        QTemporaryDir dir;
+        TReportPlotForm measurement(nullptr, MeasurementReportInput{arrester(), leakageInput(true).resistiveRows.front(), dir.path()});
+        const QString pdf = renderToPdf(measurement, dir.filePath(QStringLiteral("measurement.pdf")));
+        const std::vector<PdfWord> words = pdfWords(pdf);
+        for (const char* label : {"Maximum", "Date", "Resistive", "Conv.", "Ambient", "Percent"}) {
+            const PdfWord* first = nullptr;
+            for (const PdfWord& w : words)
+                if (w.text == QLatin1String(label) && qAbs(w.xMinMm - kMargin) < kTolerance) first = &w;
+            QVERIFY2(first, label);
+            const std::vector<PdfWord> line = wordsBeside(words, *first);
+            const auto value = std::find_if(line.begin(), line.end(), [](const PdfWord& w) { return qAbs(w.xMinMm - kMargin - 131.2) < kTolerance; });
+            QVERIFY2(value != line.end(), label);
+            QVERIFY2(qAbs(value->yMinMm - first->yMinMm) < 0.15,
+                     qPrintable(QStringLiteral("%1: label top %2 mm, value \"%3\" top %4 mm")
+                                    .arg(QLatin1String(label)).arg(first->yMinMm).arg(value->text).arg(value->yMinMm)));
+        }
+
+        constexpr int kDpi = 300;
+        const double bottom = 297 - kMargin;
+        const QString measurementLogo = logoProblem(renderedPage(pdf, kDpi), kDpi, QRectF(kMargin + 158.8, bottom - 21.2 + 4.2, 27.8, 15.3));
+        QVERIFY2(measurementLogo.isEmpty(), qPrintable(measurementLogo));
+        TReportForm table(nullptr, leakageInput(true));
+        const QString tablePdf = renderToPdf(table, dir.filePath(QStringLiteral("table.pdf")));
+        const QString tableLogo = logoProblem(renderedPage(tablePdf, kDpi), kDpi, QRectF(kMargin + 158.8, bottom - 23.3 + 4.2, 27.8, 15.3));
+        QVERIFY2(tableLogo.isEmpty(), qPrintable(tableLogo));
+        TFormSurgeReport surges(nullptr, surgeInput());
+        const QString surgePdf = renderToPdf(surges, dir.filePath(QStringLiteral("surges.pdf")));
+        const QString surgeLogo = logoProblem(renderedPage(surgePdf, kDpi), kDpi, QRectF(kMargin + 156.6, bottom - 23.3 + 4.5, 27.8, 16.9));
+        QVERIFY2(surgeLogo.isEmpty(), qPrintable(surgeLogo));
     }
 
     void measurementReportWithoutConvertedValue() {

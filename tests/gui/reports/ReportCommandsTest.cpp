@@ -85,17 +85,17 @@ private slots:
         QVERIFY(files.has_value());
         QCOMPARE(files->picture1Name, QStringLiteral("harm1_10510123_03-17-200414-05-09.bmp"));
         QCOMPARE(files->picture3Name, QStringLiteral("harm3_10510123_03-17-200414-05-09.bmp"));
-        QCOMPARE(files->picture1Path, QDir(dir.path()).filePath(files->picture1Name));
-        QCOMPARE(files->reportPath, QDir(dir.path()).filePath(QStringLiteral("report.htm")));
+        QCOMPARE(files->report.currentPicture, QDir(dir.path()).filePath(files->picture1Name));
+        QCOMPARE(files->report.reportFile, QDir(dir.path()).filePath(QStringLiteral("report.htm")));
         QCOMPARE(files->texts.total1, QStringLiteral("10.0 mApeak"));
         QCOMPARE(files->texts.total3, QStringLiteral("10.0 %"));
 
         // To look at the pictures: VARNEK_REPORT_PDF_DIR=/some/dir keeps a copy of each.
         const QString keep = qEnvironmentVariable("VARNEK_REPORT_PDF_DIR");
-        for (const QString& path : {files->picture1Path, files->picture3Path})
+        for (const QString& path : {files->report.currentPicture, files->report.probePicture})
             if (!keep.isEmpty()) QFile::copy(path, QDir(keep).filePath(QFileInfo(path).fileName()));
-        const QImage current(files->picture1Path, "BMP");
-        const QImage probe(files->picture3Path, "BMP");
+        const QImage current(files->report.currentPicture, "BMP");
+        const QImage probe(files->report.probePicture, "BMP");
         QCOMPARE(current.size(), QSize(289, 145));
         QCOMPARE(probe.size(), QSize(289, 153));
         int red = 0;
@@ -105,7 +105,7 @@ private slots:
         QVERIFY2(red > 200, "the waveform is drawn as a red line");
         QCOMPARE(current.pixelColor(1, 1), QColor(Qt::white));
 
-        QFile page(files->reportPath);
+        QFile page(files->report.reportFile);
         QVERIFY(page.open(QIODevice::ReadOnly));
         const QByteArray html = page.readAll();
         QVERIFY(html.contains("<IMG src=harm1_10510123_03-17-200414-05-09.bmp>"));
