@@ -5,6 +5,7 @@
 #include "admin/ArresterTypes.h"
 #include "admin/DatabaseMenu.h"
 #include "admin/FleetMenu.h"
+#include "admin/Reevaluateform.h"
 #include "admin/SelectionLists.h"
 #include "widgets/AppContext.h"
 #include "widgets/WindowFrame.h"
@@ -71,6 +72,7 @@ TFormArrester::TFormArrester(const AppContext& context, QWidget* owner, Clock cl
     connectHandlers();
     loadTypes();
     loadSerials();
+    noticeSupersededReadings(context_, this);
 }
 
 TFormArrester::~TFormArrester() = default;
@@ -199,9 +201,11 @@ void TFormArrester::buildWindow() {
     FleetServer1 = database->addAction(QStringLiteral("Fleet server..."));
     Synchronise1 = database->addAction(QStringLiteral("Synchronise with fleet server"));
     Compact1 = database->addAction(QStringLiteral("Compact database"));
+    Reevaluate1 = database->addAction(QStringLiteral("Re-evaluate with current maker data"));
     // Adopting replaces the database as Import does, and shares its help.
     const std::pair<QAction*, int> items[] = {{Import1, kImportHelp}, {Export1, kExportHelp}, {Merge1, kMergeHelp}, {Adopt1, kImportHelp},
-                                              {FleetServer1, kSyncHelp}, {Synchronise1, kSyncHelp}, {Compact1, kImportHelp}};
+                                              {FleetServer1, kSyncHelp}, {Synchronise1, kSyncHelp}, {Compact1, kImportHelp},
+                                              {Reevaluate1, kImportHelp}};
     for (const auto& [action, help] : items) {
         action->setObjectName(action->text().section(QLatin1Char(' '), 0, 0) + QStringLiteral("1"));
         setActionHelp(action, help);
@@ -224,6 +228,7 @@ void TFormArrester::buildWindow() {
     connect(Adopt1, &QAction::triggered, this, [this, closeFiles, reopenFiles] { databaseMenu_->Adopt1Click(closeFiles, reopenFiles); });
     connect(FleetServer1, &QAction::triggered, this, [this] { fleetMenu_->FleetServerClick(); });
     connect(Compact1, &QAction::triggered, this, [this, closeFiles, reopenFiles] { databaseMenu_->Compact1Click(closeFiles, reopenFiles); });
+    connect(Reevaluate1, &QAction::triggered, this, [this] { databaseMenu_->Reevaluate1Click(); });
     // Registrations a sync changed may be the one shown: the window starts again from its lists.
     // (Readings need nothing: the analysis windows read them when a sensor is chosen.)
     connect(Synchronise1, &QAction::triggered, this, [this] {

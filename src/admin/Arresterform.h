@@ -84,6 +84,7 @@ public:
     QAction* FleetServer1 = nullptr;
     QAction* Synchronise1 = nullptr;
     QAction* Compact1 = nullptr;
+    QAction* Reevaluate1 = nullptr;
 
 protected:
     // Every way of closing passes here: the pending-change question.

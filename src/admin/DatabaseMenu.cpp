@@ -5,6 +5,7 @@
 #include "admin/ExportOperation.h"
 #include "admin/ImportOperation.h"
 #include "admin/MergeOperation.h"
+#include "admin/Reevaluateform.h"
 #include "widgets/AppContext.h"
 #include "widgets/MessageBoxPrompter.h"
 #include "widgets/WindowFrame.h"
@@ -290,5 +291,7 @@ void DatabaseMenu::Merge1Click() {
                },
                {}, {});
 }
+
+void DatabaseMenu::Reevaluate1Click() { TFormReevaluate::openModal(context_, owner_, clock_); }
 
 }  // namespace varnek::admin

@@ -62,6 +62,9 @@ public:
     // Whether any run of this menu works now.
     bool busy() const { return running_ || compacting_ != nullptr; }
 
+    // "Re-evaluate with current maker data": its window, modal (Reevaluateform).
+    void Reevaluate1Click();
+
     // Asks for a folder: its path, or empty when the user cancelled.
     using FolderChooser = std::function<QString(QWidget* owner)>;
 

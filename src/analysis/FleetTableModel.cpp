@@ -18,6 +18,17 @@ void FleetTableModel::setRows(std::vector<FleetRow> rows, const QDate& asOf, con
     endResetModel();
 }
 
+void FleetTableModel::setSuperseded(std::set<std::int64_t> sensors) {
+    superseded_ = std::move(sensors);
+    if (!rows_.empty()) emit dataChanged(index(0, 0), index(rowCount() - 1, kFleetColumnCount - 1));
+}
+
+QString FleetTableModel::supersededHint() {
+    return QStringLiteral("Readings of this sensor were evaluated with maker data that have changed since. "
+                          "\"Re-evaluate with current maker data\" in the Database menu of the administration window "
+                          "evaluates them again.");
+}
+
 int FleetTableModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(rows_.size());
 }
@@ -34,6 +45,8 @@ QVariant FleetTableModel::data(const QModelIndex& index, int role) const {
         return QVariant::fromValue(Qt::Alignment((fleetColumnNumeric(column) ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter));
     case SortRole: return sortKey(r, column);
     case StatusRole: return static_cast<int>(r.status);
+    case SupersededRole: return superseded_.contains(r.id);
+    case Qt::ToolTipRole: return superseded_.contains(r.id) ? QVariant(supersededHint()) : QVariant();
     default: return {};
     }
 }

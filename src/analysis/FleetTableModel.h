@@ -7,6 +7,8 @@
 #include <QAbstractTableModel>
 #include <QDate>
 
+#include <cstdint>
+#include <set>
 #include <vector>
 
 namespace varnek::analysis {
@@ -22,11 +24,16 @@ public:
     enum Role {
         SortRole = Qt::UserRole + 1,  // QVariant of the cell's kind; invalid for an empty cell
         StatusRole,                   // the row's FleetStatus as int
+        SupersededRole,               // whether the row's readings rest on superseded maker data
     };
 
     explicit FleetTableModel(QObject* parent = nullptr);
 
     void setRows(std::vector<FleetRow> rows, const QDate& asOf, const FleetSettings& settings);
+    // The sensors whose shown readings rest on superseded maker data: their cells tell so as
+    // their tool tip (the texts stay those of the command line).
+    void setSuperseded(std::set<std::int64_t> sensors);
+    static QString supersededHint();
     const std::vector<FleetRow>& rows() const { return rows_; }
     const FleetRow& row(int index) const { return rows_[static_cast<std::size_t>(index)]; }
     const QDate& asOf() const { return asOf_; }
@@ -44,6 +51,7 @@ private:
     QDate asOf_;
     FleetSettings settings_;
     QStringList header_;
+    std::set<std::int64_t> superseded_;
 };
 
 }  // namespace varnek::analysis

@@ -41,4 +41,15 @@ bool ReadingProvenance::anySuperseded() const {
     return false;
 }
 
+std::set<std::int64_t> ReadingProvenance::supersededSensors(bool shownOnly) const {
+    std::set<std::int64_t> out;
+    if (!currentFingerprint_) return out;
+    db::ReadingSources(db_).sensorVersions(shownOnly, [&](const db::ReadingSources::SensorVersion& v) {
+        const auto version = versions_.find(v.version);
+        if (version == versions_.end() || version->second.fingerprint == *currentFingerprint_) return;
+        if (db::typeChanged(digests_.at(v.version), currentDigests_, v.type)) out.insert(v.serial);
+    });
+    return out;
+}
+
 }  // namespace varnek::analysis

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 
 namespace varnek::db {
 class Database;
@@ -35,6 +36,11 @@ public:
     QString text(const QString& myDate) const;
     // Whether any reading of the sensor rests on superseded data.
     bool anySuperseded() const;
+
+    // The registered sensors with a reading that rests on superseded data; with `shownOnly`, of
+    // the readings the analysis windows show. None without current data: then nothing is known
+    // to be superseded.
+    std::set<std::int64_t> supersededSensors(bool shownOnly) const;
 
     static QString unknownText() { return QStringLiteral("unknown"); }
 

@@ -177,6 +177,15 @@ QHash<QString, std::int64_t> ReadingSources::ofSensor(std::int64_t serial) const
     return out;
 }
 
+void ReadingSources::sensorVersions(bool shownOnly, const std::function<void(const SensorVersion&)>& each) const {
+    // UPDATED hides nothing when empty: the empty text sorts before every time stamp.
+    Statement s = db_.prepare(QStringLiteral(
+        "SELECT a.ID, a.TYPE, s.Version FROM ARRESTER a JOIN lcsource.LCDATASOURCE s ON s.Arrester = a.ID "
+        "WHERE ?1 = 0 OR s.MyDate > COALESCE(a.UPDATED, '') GROUP BY a.ID, s.Version"));
+    s.bind(1, shownOnly ? 1 : 0);
+    while (s.step()) each({s.integer(0), s.text(1), s.integer(2)});
+}
+
 bool typeChanged(const QHash<QString, QByteArray>& recorded, const QHash<QString, QByteArray>& current, const QString& type) {
     const auto was = recorded.constFind(type);
     const auto is = current.constFind(type);

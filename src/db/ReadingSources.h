@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <vector>
@@ -63,6 +64,16 @@ public:
     // MyDate -> version of a sensor's readings that have one.
     // (Deleting a sensor's readings deletes their rows here too: Readings::removeSensor.)
     QHash<QString, std::int64_t> ofSensor(std::int64_t serial) const;
+
+    // Each registered sensor with each version its readings were evaluated with, once, and the
+    // sensor's arrester type; with `shownOnly` only of its readings later than its UPDATED (those
+    // the analysis windows show). One walk along the readings' key, none per sensor.
+    struct SensorVersion {
+        std::int64_t serial = 0;
+        QString type;
+        std::int64_t version = 0;
+    };
+    void sensorVersions(bool shownOnly, const std::function<void(const SensorVersion&)>& each) const;
 
 private:
     const Database& db_;

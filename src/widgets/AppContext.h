@@ -3,6 +3,7 @@
 #include "base/DataPaths.h"
 #include "base/Prompter.h"
 
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -40,6 +41,8 @@ struct AppContext {
     // Opens a document with the desktop's default program; why that failed, empty when it opened.
     std::function<QString(const QString& path)> openDocument;
     WindowFactories windows;
+    // The notices given in this run of the program, by name, so each is given once.
+    std::shared_ptr<QSet<QString>> toldOnce = std::make_shared<QSet<QString>>();
 };
 
 }  // namespace varnek

@@ -4,6 +4,7 @@
 
 #include "admin/Arresterform.h"
 #include "admin/Fleetserverform.h"
+#include "admin/Reevaluateform.h"
 #include "mail/Mailform.h"
 #include "widgets/AppContext.h"
 #include "base/ProgramSettings.h"
@@ -14,6 +15,7 @@
 
 #include <QAbstractItemModel>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDeadlineTimer>
 #include <QLabel>
@@ -151,6 +153,24 @@ bool shootWorkWindows(const AppContext& context, const QString& out, const QStri
         admin::TFormFleetServer window(nullptr, settings, {});
         window.lblResult->setText(QStringLiteral("The fleet server answers, the login is right and the fleet schema is there (version 1)."));
         ok &= save(window, out, QStringLiteral("fleet-server"));
+    }
+    {
+        // The re-evaluation's dry run on the demo data, whose readings do not say which maker data
+        // evaluated them, so only with them taken too. Nothing is applied.
+        admin::TFormReevaluate window(context, nullptr);
+        window.show();
+        const auto untilChecked = [&window] {
+            const QDeadlineTimer deadline(60000);
+            while (window.running() && !deadline.hasExpired()) {
+                QApplication::processEvents();
+                QThread::msleep(10);
+            }
+            return !window.running();
+        };
+        ok &= untilChecked();
+        window.chkUnknown->click();
+        ok &= untilChecked();
+        ok &= save(window, out, QStringLiteral("reevaluate-window"));
     }
     if (!simulator.isEmpty()) ok &= shootReceive(context, out, simulator, simulatorState);
     return ok;

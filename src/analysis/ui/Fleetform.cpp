@@ -9,6 +9,8 @@
 #include "analysis/FleetFilterModel.h"
 #include "analysis/FleetHtmlReport.h"
 #include "analysis/FleetTableModel.h"
+#include "analysis/LeakageSession.h"
+#include "analysis/ReadingProvenance.h"
 #include "analysis/ui/DayEdit.h"
 #include "analysis/ui/Fleetreportform.h"
 #include "widgets/AppContext.h"
@@ -36,6 +38,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -71,6 +74,34 @@ protected:
         option->palette.setColor(QPalette::Text, Qt::black);
     }
 };
+
+// A sensor whose readings rest on superseded maker data carries a warning sign before its
+// STAPOSPHA; the text stays what the command line prints.
+class SupersededMarkDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (!index.data(FleetTableModel::SupersededRole).toBool()) return;
+        const QStyle* style = option->widget ? option->widget->style() : QApplication::style();
+        option->icon = style->standardIcon(QStyle::SP_MessageBoxWarning);
+        option->decorationSize = QSize(option->fontMetrics.height(), option->fontMetrics.height());
+        option->features |= QStyleOptionViewItem::HasDecoration;
+    }
+};
+
+// The sensors whose shown readings rest on superseded maker data. Without readable maker data
+// nothing is known to be superseded, and the fleet is judged all the same.
+std::set<std::int64_t> supersededSensors(const db::Database& db, const AppContext& context) {
+    try {
+        const ReadingProvenance provenance(db, makerDataVersionOf(context.paths.manufacturerFile(), context.settings)());
+        return provenance.supersededSensors(true);
+    } catch (const db::DbError&) {
+        return {};
+    }
+}
 
 }  // namespace
 
@@ -139,6 +170,7 @@ void TFormFleet::buildWindow() {
     gridFleet->setSelectionMode(QAbstractItemView::SingleSelection);
     gridFleet->setWordWrap(false);
     gridFleet->setItemDelegateForColumn(static_cast<int>(FleetColumn::Status), new StatusDelegate(gridFleet));
+    gridFleet->setItemDelegateForColumn(static_cast<int>(FleetColumn::StaPosPha), new SupersededMarkDelegate(gridFleet));
     QHeaderView* header = gridFleet->horizontalHeader();
     header->setSectionResizeMode(QHeaderView::Interactive);
     header->setHighlightSections(false);
@@ -214,6 +246,7 @@ void TFormFleet::evaluate(const QDate& asOf) {
     {
         const WaitCursor busy;
         model_->setRows(evaluateFleet(*db_, asOf, settings_), asOf, settings_);
+        model_->setSuperseded(supersededSensors(*db_, context_));
     }
     {
         const QSignalBlocker quiet(dateAsOf);

@@ -118,9 +118,11 @@ private slots:
         QStringList database;
         for (QAction* a : menus[0]->menu()->actions()) database << a->text();
         QCOMPARE(database, (QStringList{"Import", "Export", "Merge", "Adopt earlier installation", "Fleet server...",
-                                        "Synchronise with fleet server", "Compact database"}));
+                                        "Synchronise with fleet server", "Compact database",
+                                        "Re-evaluate with current maker data"}));
         const std::pair<QAction*, int> items[] = {{w->Import1, 42}, {w->Export1, 41}, {w->Merge1, 43}, {w->Adopt1, 42},
-                                                  {w->FleetServer1, 45}, {w->Synchronise1, 45}, {w->Compact1, 42}};
+                                                  {w->FleetServer1, 45}, {w->Synchronise1, 45}, {w->Compact1, 42},
+                                                  {w->Reevaluate1, 42}};
         for (const auto& [action, topic] : items) {
             QVERIFY(action->isEnabled());
             QCOMPARE(action->property("helpContext").toInt(), topic);
