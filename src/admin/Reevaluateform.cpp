@@ -1,5 +1,7 @@
 #include "admin/Reevaluateform.h"
 
+#include "widgets/WindowFrame.h"
+
 #include "analysis/FleetSettings.h"
 #include "base/ProgramSettings.h"
 #include "base/Prompter.h"
@@ -46,10 +48,9 @@ QTableWidgetItem* cell(const QString& text, bool number) {
 TFormReevaluate::TFormReevaluate(const AppContext& context, QWidget* owner, Clock clock)
     : QDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       context_(context),
+      frame_(new WindowFrame(this, context_)),
       clock_(std::move(clock)),
       worker_(std::make_unique<WorkerThread>()) {
-    // Its questions and results must reach someone.
-    if (!context.makePrompter) throw std::invalid_argument("The re-evaluation window needs a prompter factory.");
     setObjectName(QStringLiteral("FormReevaluate"));
     setWindowTitle(QStringLiteral("Re-evaluate with current maker data"));
     setHelpContext(this, kHelp);
@@ -63,8 +64,7 @@ TFormReevaluate::~TFormReevaluate() {
 }
 
 void TFormReevaluate::openModal(const AppContext& context, QWidget* owner, Clock clock) {
-    TFormReevaluate window(context, owner, std::move(clock));
-    window.exec();
+    varnek::openModal(context, owner, [&] { return std::make_unique<TFormReevaluate>(context, owner, std::move(clock)); });
 }
 
 void TFormReevaluate::buildWindow() {
@@ -147,8 +147,6 @@ void TFormReevaluate::buildWindow() {
     resize(640, 420);
 }
 
-std::unique_ptr<Prompter> TFormReevaluate::prompter() { return context_.makePrompter(this); }
-
 void TFormReevaluate::setRunning(bool running) {
     running_ = running;
     chkUnknown->setEnabled(!running);
@@ -202,7 +200,7 @@ void TFormReevaluate::tell(bool apply, const ReevaluationJob::Result& result) {
     if (result.outcome == Outcome::Failed) {
         lblStatus->setText(apply ? QStringLiteral("The re-evaluation failed; the database is as it was.")
                                  : QStringLiteral("The readings could not be checked."));
-        prompter()->error(result.error);
+        frame_->prompter()->error(result.error);
         return;
     }
     if (!apply) return;
@@ -211,13 +209,13 @@ void TFormReevaluate::tell(bool apply, const ReevaluationJob::Result& result) {
     btnApply->setEnabled(false);
     if (result.outcome == Outcome::Cancelled) {
         lblStatus->setText(QStringLiteral("The re-evaluation was stopped; the database is as it was."));
-        prompter()->inform(QStringLiteral("The re-evaluation was stopped; the database is as it was."));
+        frame_->prompter()->inform(QStringLiteral("The re-evaluation was stopped; the database is as it was."));
         return;
     }
     const QString done = QStringLiteral("Re-evaluated with the current maker data %1: %2.")
                              .arg(result.current, readings(result.summary.changed));
     lblStatus->setText(done);
-    prompter()->inform(done + QStringLiteral(" The files as they were are kept as:\n") + result.backups.join(QLatin1Char('\n')));
+    frame_->prompter()->inform(done + QStringLiteral(" The files as they were are kept as:\n") + result.backups.join(QLatin1Char('\n')));
 }
 
 void TFormReevaluate::showPreview(const ReevaluationJob::Result& result) {
@@ -282,7 +280,7 @@ void TFormReevaluate::btnApplyClick() {
     const QString question = QStringLiteral("Re-evaluate %1 with the current maker data? Their stored values are replaced; "
                                             "the table files are copied first, so you can go back.")
                                  .arg(readings(previewChanged_));
-    if (prompter()->ask(Prompter::Kind::Confirmation, question, {Prompter::Button::Ok, Prompter::Button::Cancel}, options) !=
+    if (frame_->prompter()->ask(Prompter::Kind::Confirmation, question, {Prompter::Button::Ok, Prompter::Button::Cancel}, options) !=
         Prompter::Button::Ok)
         return;
     start(true);

@@ -16,6 +16,7 @@ class QPushButton;
 class QTableWidget;
 
 namespace varnek {
+class WindowFrame;
 struct AppContext;
 class Prompter;
 }
@@ -65,9 +66,9 @@ private:
     void tell(bool apply, const ReevaluationJob::Result& result);
     void showPreview(const ReevaluationJob::Result& result);
     void setRunning(bool running);
-    std::unique_ptr<Prompter> prompter();
 
     const AppContext& context_;
+    WindowFrame* frame_ = nullptr;
     Clock clock_;
     std::shared_ptr<std::atomic<bool>> stop_;
     bool running_ = false;
