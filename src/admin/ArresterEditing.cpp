@@ -14,44 +14,36 @@ using Button = Prompter::Button;
 using Kind = Prompter::Kind;
 using Input = ArresterInput;
 
-constexpr Input kScreenOrder[] = {Input::Station, Input::Pos,  Input::Phase,          Input::NofPhase,
-                                  Input::Frequency, Input::System, Input::Type, Input::Rated,
-                                  Input::ArresterSerial, Input::Operating, Input::Serial};
+using Field = BoundField;
 
-std::optional<BoundField> boundField(Input input) {
-    switch (input) {
-    case Input::System: return BoundField::SysVoltage;
-    case Input::Rated: return BoundField::RatVoltage;
-    case Input::ArresterSerial: return BoundField::ArresterSerial;
-    case Input::Operating: return BoundField::OpVoltage;
-    default: return std::nullopt;
-    }
-}
+//                               input                  bound                chosen key    change reports leaving
+constexpr ArresterInputDescription kInputs[] = {
+    {Input::Station,         std::nullopt,         false, true,  false, true,  true},
+    {Input::Pos,             std::nullopt,         false, true,  false, true,  true},
+    {Input::Phase,           std::nullopt,         false, true,  false, true,  true},
+    {Input::NofPhase,        std::nullopt,         true,  false, true,  true,  false},
+    {Input::Frequency,       std::nullopt,         true,  false, true,  true,  false},
+    {Input::System,          Field::SysVoltage,    false, true,  true,  true,  true},
+    {Input::Type,            std::nullopt,         false, false, true,  true,  true},
+    {Input::Rated,           Field::RatVoltage,    false, true,  true,  true,  true},
+    {Input::ArresterSerial,  Field::ArresterSerial, false, true, true,  true,  true},
+    {Input::Operating,       Field::OpVoltage,     false, true,  true,  true,  true},
+    {Input::Serial,          std::nullopt,         false, true,  false, false, false},
+};
 
-// A key typed into these inputs starts editing the record.
-bool keyStartsEditingIn(Input input) {
-    switch (input) {
-    case Input::Station: case Input::Pos: case Input::Phase: case Input::Serial: case Input::System:
-    case Input::Rated: case Input::ArresterSerial: case Input::Operating:
-        return true;
-    default:
-        return false;
-    }
-}
+static_assert(std::size(kInputs) == kArresterInputCount, "every input is described once");
 
-// A change of these inputs starts editing the record. Station, position and phase changes are
-// steps of the selection chain instead.
-bool changeStartsEditingIn(Input input) {
-    switch (input) {
-    case Input::System: case Input::Rated: case Input::ArresterSerial: case Input::Operating: case Input::Type:
-    case Input::NofPhase: case Input::Frequency:
-        return true;
-    default:
-        return false;
-    }
-}
+std::optional<BoundField> boundField(Input input) { return describe(input).bound; }
 
 }  // namespace
+
+std::span<const ArresterInputDescription> arresterInputs() { return kInputs; }
+
+const ArresterInputDescription& describe(ArresterInput input) {
+    for (const ArresterInputDescription& d : kInputs)
+        if (d.input == input) return d;
+    return kInputs[0];
+}
 
 bool ArresterEditing::keyEdits(int key) {
     switch (key) {
@@ -65,14 +57,14 @@ bool ArresterEditing::keyEdits(int key) {
 }
 
 bool ArresterEditing::keyPressed(Input input, int key) {
-    if (!keyStartsEditingIn(input) || !keyEdits(key)) return false;
+    if (!describe(input).keyStartsEditing || !keyEdits(key)) return false;
     pending_.beginEdit();
     return true;
 }
 
 void ArresterEditing::changed(Input input) {
     if (hasLeavingCheck(input)) due_.insert(input);
-    if (changeStartsEditingIn(input)) pending_.beginEdit();
+    if (describe(input).changeStartsEditing) pending_.beginEdit();
 }
 
 void ArresterEditing::blankReset() {
@@ -114,20 +106,13 @@ void ArresterEditing::listHidden(Input input) {
     if (openList_ == input) openList_.reset();
 }
 
-bool ArresterEditing::hasLeavingCheck(Input input) {
-    switch (input) {
-    case Input::Station: case Input::Pos: case Input::Phase: case Input::Type:
-        return true;
-    default:
-        return boundField(input).has_value();
-    }
-}
+bool ArresterEditing::hasLeavingCheck(Input input) { return describe(input).leavingCheck; }
 
 std::optional<Input> ArresterEditing::runDueChecks(const Texts& texts, Prompter& prompter) {
     std::vector<Input> order;
     if (current_ && due_.count(*current_)) order.push_back(*current_);
-    for (Input input : kScreenOrder)
-        if (due_.count(input) && input != current_) order.push_back(input);
+    for (const ArresterInputDescription& d : kInputs)
+        if (due_.count(d.input) && d.input != current_) order.push_back(d.input);
     for (Input input : order) {
         if (!runCheck(input, texts(input), prompter)) return input;
     }

@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <set>
+#include <span>
 
 namespace varnek::admin {
 
@@ -27,6 +28,25 @@ enum class ArresterInput {
     Operating,
     Serial,
 };
+inline constexpr std::size_t kArresterInputCount = 11;
+
+// One input of the administration window, described once: its screen order, the record value it
+// binds, the events the window forwards for it and its leaving check all follow from this.
+struct ArresterInputDescription {
+    ArresterInput input;
+    std::optional<BoundField> bound;  // the record value it edits in place
+    bool chosen;                      // a fixed list the user chooses from; else the user types into it
+    bool keyStartsEditing;            // a key typed into it starts editing the record
+    // A change of it starts editing the record; station, position and phase changes are steps of
+    // the selection chain instead.
+    bool changeStartsEditing;
+    bool reportsChanges;  // its changes are told to the editing rules
+    bool leavingCheck;    // leaving it runs its check
+};
+
+// Every input, in screen order.
+std::span<const ArresterInputDescription> arresterInputs();
+const ArresterInputDescription& describe(ArresterInput input);
 
 // What the administration window's inputs do while the user edits: which keys and changes start
 // editing, when the focus really enters or leaves an input, which leaving checks are due and what

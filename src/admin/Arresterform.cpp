@@ -169,6 +169,9 @@ void TFormArrester::buildWindow() {
                            QStringLiteral("Serial number for sensor (10200000-19999999)"),
                            QStringLiteral("Serial number for sensor (10000001-99999999)"), true);
     ComboSerial->lineEdit()->setMaxLength(8);
+    // Each input's widget, in the order of the inputs; everything else about it is its description.
+    widgets_ = {ComboStation, ComboPos,      ComboPhase, ComboNofPhase,   ComboFrequency, DBComboSystem,
+                ComboType,    DBComboRated, DBComboAID, DBComboOperating, ComboSerial};
 
     auto* logo = new QLabel(this);
     logo->setObjectName(QStringLiteral("imgLogo"));
@@ -292,13 +295,9 @@ std::unique_ptr<Prompter> TFormArrester::prompter() {
 }
 
 QComboBox* TFormArrester::boundInput(BoundField field) const {
-    switch (field) {
-    case BoundField::SysVoltage: return DBComboSystem;
-    case BoundField::RatVoltage: return DBComboRated;
-    case BoundField::ArresterSerial: return DBComboAID;
-    case BoundField::OpVoltage: return DBComboOperating;
-    }
-    return DBComboSystem;
+    for (const ArresterInputDescription& d : arresterInputs())
+        if (d.bound == field) return widgetOf(d.input);
+    return nullptr;
 }
 
 SensorInputs TFormArrester::inputs() const {

@@ -5,6 +5,8 @@
 
 #include <QDialog>
 
+#include <array>
+
 #include <functional>
 #include <memory>
 
@@ -142,6 +144,8 @@ private:
     FleetMenu* fleetMenu_;  // a child of the window
     ArresterEditing editing_;
     bool checkScheduled_ = false;
+    // The widget of each input, indexed by ArresterInput.
+    std::array<QComboBox*, kArresterInputCount> widgets_{};
     int updating_ = 0;  // > 0 while the window itself puts values into inputs
     // Marks the values the window itself puts into inputs: they start no editing and no chain
     // step. A guard, so that a reload that throws does not leave the window deaf to the user.

@@ -49,56 +49,39 @@ void TFormArrester::connectHandlers() {
     connect(ComboStation, &QComboBox::editTextChanged, this, [this] { DBComboStationChange(); });
     connect(ComboPos, &QComboBox::editTextChanged, this, [this] { DBComboPosChange(); });
     connect(ComboPhase, &QComboBox::editTextChanged, this, [this] { DBComboPhaseChange(); });
-    for (QComboBox* input : {DBComboSystem, DBComboRated, DBComboAID, DBComboOperating, ComboType, ComboStation,
-                             ComboPos, ComboPhase})
-        connect(input, &QComboBox::editTextChanged, this, [this, input] {
-            if (!updating_) editing_.changed(*inputOf(input));
-        });
-    for (QComboBox* input : {DBComboSystem, DBComboRated, DBComboAID, DBComboOperating, ComboType})
-        connect(input, &QComboBox::editTextChanged, this, [this] { DBComboSystemChange(); });
-    for (QComboBox* input : {ComboNofPhase, ComboFrequency})
-        connect(input, &QComboBox::activated, this, [this, input] {
-            if (updating_) return;
-            editing_.changed(*inputOf(input));
-            DBComboSystemChange();
-        });
-    for (QComboBox* input : {DBComboSystem, DBComboRated, DBComboAID, DBComboOperating})
-        connect(input, &QComboBox::activated, this, [this, input] { boundChosen(input); });
+    // What each input forwards follows from its description.
+    for (const ArresterInputDescription& d : arresterInputs()) {
+        QComboBox* widget = widgetOf(d.input);
+        const ArresterInput input = d.input;
+        if (d.chosen) {
+            connect(widget, &QComboBox::activated, this, [this, input] {
+                if (updating_) return;
+                editing_.changed(input);
+                DBComboSystemChange();
+            });
+            continue;
+        }
+        if (d.reportsChanges)
+            connect(widget, &QComboBox::editTextChanged, this, [this, input] {
+                if (!updating_) editing_.changed(input);
+            });
+        if (d.changeStartsEditing) connect(widget, &QComboBox::editTextChanged, this, [this] { DBComboSystemChange(); });
+        if (d.bound) connect(widget, &QComboBox::activated, this, [this, widget] { boundChosen(widget); });
+    }
     connect(btnSave, &QPushButton::clicked, this, &TFormArrester::btnSaveClick);
     connect(btnDelete, &QPushButton::clicked, this, &TFormArrester::btnDeleteClick);
     connect(Button1, &QPushButton::clicked, this, &TFormArrester::Button1Click);
 }
 
 std::optional<ArresterInput> TFormArrester::inputOf(QObject* watched) const {
-    const std::pair<QComboBox*, ArresterInput> inputs[] = {
-        {ComboStation, ArresterInput::Station},   {ComboPos, ArresterInput::Pos},
-        {ComboPhase, ArresterInput::Phase},       {ComboNofPhase, ArresterInput::NofPhase},
-        {ComboFrequency, ArresterInput::Frequency}, {DBComboSystem, ArresterInput::System},
-        {ComboType, ArresterInput::Type},         {DBComboRated, ArresterInput::Rated},
-        {DBComboAID, ArresterInput::ArresterSerial}, {DBComboOperating, ArresterInput::Operating},
-        {ComboSerial, ArresterInput::Serial},
-    };
-    for (const auto& [combo, input] : inputs)
-        if (watched == combo || (combo->lineEdit() && watched == combo->lineEdit())) return input;
+    for (const ArresterInputDescription& d : arresterInputs()) {
+        const QComboBox* combo = widgetOf(d.input);
+        if (watched == combo || (combo->lineEdit() && watched == combo->lineEdit())) return d.input;
+    }
     return std::nullopt;
 }
 
-QComboBox* TFormArrester::widgetOf(ArresterInput input) const {
-    switch (input) {
-    case ArresterInput::Station: return ComboStation;
-    case ArresterInput::Pos: return ComboPos;
-    case ArresterInput::Phase: return ComboPhase;
-    case ArresterInput::NofPhase: return ComboNofPhase;
-    case ArresterInput::Frequency: return ComboFrequency;
-    case ArresterInput::System: return DBComboSystem;
-    case ArresterInput::Type: return ComboType;
-    case ArresterInput::Rated: return DBComboRated;
-    case ArresterInput::ArresterSerial: return DBComboAID;
-    case ArresterInput::Operating: return DBComboOperating;
-    case ArresterInput::Serial: return ComboSerial;
-    }
-    return ComboStation;
-}
+QComboBox* TFormArrester::widgetOf(ArresterInput input) const { return widgets_.at(static_cast<std::size_t>(input)); }
 
 QString TFormArrester::textOf(ArresterInput input) const { return widgetOf(input)->currentText(); }
 
@@ -217,11 +200,11 @@ void TFormArrester::captionSwitch() { lblSystem->setText(ArresterEditing::system
 
 void TFormArrester::showBound() {
     Quiet quiet(updating_);
-    for (BoundField field : {BoundField::SysVoltage, BoundField::RatVoltage, BoundField::ArresterSerial,
-                             BoundField::OpVoltage}) {
-        QComboBox* input = boundInput(field);
+    for (const ArresterInputDescription& d : arresterInputs()) {
+        if (!d.bound) continue;
+        QComboBox* input = widgetOf(d.input);
         input->setCurrentIndex(-1);
-        input->setEditText(editing_.pending().boundText(field));
+        input->setEditText(editing_.pending().boundText(*d.bound));
     }
 }
 
