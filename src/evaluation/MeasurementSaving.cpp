@@ -3,6 +3,8 @@
 #include "evaluation/ReadingSaving.h"
 #include "evaluation/SurgeSaving.h"
 
+#include <QStringList>
+
 #include <algorithm>
 #include <functional>
 #include <stdexcept>
@@ -55,15 +57,28 @@ MeasurementSaveOutcome saveSelectedMeasurement(const db::Database& db, Prompter&
                      {Button::Yes, Button::No, Button::Cancel}) != Button::Yes)
         return outcome;
 
+    QStringList unshown;
     for (int index : chosen) {
+        const ReceiveGridRow& row = rows[static_cast<std::size_t>(index)];
         try {
-            saveRow(db, prompter, rows[static_cast<std::size_t>(index)], note);
+            saveRow(db, prompter, row, note);
         } catch (const std::exception& e) {
             outcome.failure = QString::fromUtf8(e.what());
             break;
         }
         outcome.rowsToRemove.push_back(index);
+        if (row.hasUnshownReading() && row.anythingToSave())
+            unshown << QStringLiteral("%1 (%2): taken %3, registration last changed %4")
+                           .arg(row.serialText, row.staPosPha.value_or(QString()),
+                                row.unshownReadingAt.toString(QStringLiteral("yyyy-MM-dd HH:mm")),
+                                row.sensorUpdated.toString(QStringLiteral("yyyy-MM-dd HH:mm")));
     }
+    // Stored, yet no window will show them: said in plain words, or the user looks for them in vain.
+    if (!unshown.isEmpty())
+        prompter.inform(QStringLiteral("Stored, but not shown: %1 taken no later than the last change of the "
+                                       "sensor's registration, and a sensor's history starts there.\n\n%2")
+                            .arg(unshown.size() == 1 ? QStringLiteral("this reading was") : QStringLiteral("these readings were"),
+                                 unshown.join(QLatin1Char('\n'))));
     return outcome;
 }
 

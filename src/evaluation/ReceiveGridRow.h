@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 
 #include <cstdint>
@@ -52,6 +53,13 @@ struct ReceiveGridRow {
     ReadingOutcome resistive = ReadingOutcome::NotReceived;
     ReadingOutcome total = ReadingOutcome::NotReceived;
     ReadingOutcome surge = ReadingOutcome::NotReceived;
+    // A reading of the row dated at or before its sensor's UPDATED (the start of the history the
+    // windows show): it is stored all the same, but never shown. Its time and that UPDATED; both
+    // invalid for a row whose readings will be shown.
+    QDateTime unshownReadingAt;
+    QDateTime sensorUpdated;
+
+    bool hasUnshownReading() const { return unshownReadingAt.isValid(); }
 
     bool hasResistiveRecord() const { return receiveNo != 0; }
     // Whether the identification column shows nothing: before the K record, or a registered

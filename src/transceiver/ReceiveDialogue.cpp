@@ -2,6 +2,7 @@
 
 #include "db/ArresterTable.h"
 #include "db/Readings.h"
+#include "db/Statement.h"
 #include "evaluation/ReadingRecord.h"
 #include "transceiver/Crc.h"
 #include "transceiver/Frames.h"
@@ -167,6 +168,15 @@ ReadingOutcome ReceiveDialogue::recordOutcome(QByteArrayView data, const RecordE
     return evaluate(data, currentGridRow()) ? ReadingOutcome::Ok : ReadingOutcome::Error;
 }
 
+QDateTime ReceiveDialogue::unshownReadingTime(db::ReadingKind kind, const QDateTime& sensorUpdated) const {
+    if (!rowSerial_ || !sensorUpdated.isValid()) return {};
+    const auto pending = db::TemporaryReadings(parts_.db).firstPending(kind, *rowSerial_, currentGridRow());
+    if (!pending) return {};
+    const QDateTime at = db::fromDbText(pending->myDate);
+    // The history shows what is later than UPDATED.
+    return at.isValid() && at <= sensorUpdated ? at : QDateTime();
+}
+
 void ReceiveDialogue::dropRowReadings(db::ReadingKind kind) {
     db::TemporaryReadings(parts_.db).dropRowReadings(kind, currentGridRow());
 }
@@ -189,17 +199,23 @@ void ReceiveDialogue::handleResistive(QByteArrayView data) {
     rowSerial_ = serial.number;
 
     std::optional<QString> staPosPha;
+    QDateTime updated;
     if (serial.number) {
-        if (const auto sensor = db::ArresterTable(parts_.db).findById(*serial.number)) staPosPha = sensor->staPosPha;
+        if (const auto sensor = db::ArresterTable(parts_.db).findById(*serial.number)) {
+            staPosPha = sensor->staPosPha;
+            updated = sensor->updated;
+        }
     }
-    const int receiveNo = currentGridRow();
+    const QDateTime unshown = outcome == ReadingOutcome::Ok ? unshownReadingTime(db::ReadingKind::Resistive, updated) : QDateTime();
     updateRow([&](ReceiveGridRow& row) {
         if (dropTotal) row.total = ReadingOutcome::NotReceived;
         row.serialText = serial.text;
         row.serial = serial.number;
-        row.receiveNo = receiveNo;
+        row.receiveNo = currentGridRow();
         row.resistive = outcome;
         row.staPosPha = staPosPha;
+        row.unshownReadingAt = unshown;
+        row.sensorUpdated = unshown.isValid() ? updated : QDateTime();
     });
 }
 
@@ -214,7 +230,17 @@ void ReceiveDialogue::handleTotal(QByteArrayView data) {
                                        ? ReadingOutcome::Error
                                        : recordOutcome(data, parts_.evaluateTotal, evaluated);
     if (evaluated && parts_.pause) parts_.pause(kPauseAfterTotalMs);
-    updateRow([&](ReceiveGridRow& row) { row.total = outcome; });
+    QDateTime updated;
+    if (outcome == ReadingOutcome::Ok && rowSerial_)
+        if (const auto sensor = db::ArresterTable(parts_.db).findById(*rowSerial_)) updated = sensor->updated;
+    const QDateTime unshown = outcome == ReadingOutcome::Ok ? unshownReadingTime(db::ReadingKind::Total, updated) : QDateTime();
+    updateRow([&](ReceiveGridRow& row) {
+        row.total = outcome;
+        if (unshown.isValid() && !row.hasUnshownReading()) {
+            row.unshownReadingAt = unshown;
+            row.sensorUpdated = updated;
+        }
+    });
 }
 
 void ReceiveDialogue::handleSurgeBlock(QByteArrayView data) {

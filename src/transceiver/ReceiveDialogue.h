@@ -118,6 +118,9 @@ private:
     void handleResistive(QByteArrayView data);
     void handleTotal(QByteArrayView data);
     void handleSurgeBlock(QByteArrayView data);
+    // The time of the current row's evaluated reading of `kind` when it is dated at or before
+    // `sensorUpdated` (so never shown); invalid otherwise.
+    QDateTime unshownReadingTime(db::ReadingKind kind, const QDateTime& sensorUpdated) const;
     // Deletes the current row's readings of one kind from its temporary table.
     void dropRowReadings(db::ReadingKind kind);
     ReadingOutcome recordOutcome(QByteArrayView data, const RecordEvaluator& evaluate, bool& evaluated);

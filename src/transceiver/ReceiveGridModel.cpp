@@ -33,13 +33,42 @@ int ReceiveGridModel::columnCount(const QModelIndex& parent) const {
 
 QVariant ReceiveGridModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount() || index.column() >= columnCount()) return {};
-    if (role != Qt::DisplayRole && role != Qt::EditRole) return {};
-    return cellText(rows_[static_cast<std::size_t>(index.row())], index.column());
+    const ReceiveGridRow& row = rows_[static_cast<std::size_t>(index.row())];
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole:
+        return cellText(row, index.column());
+    case Qt::ToolTipRole: {
+        // The whole text of a cell narrower than it, and why a reading will not be shown.
+        QString tip = cellText(row, index.column());
+        if (row.hasUnshownReading()) {
+            if (!tip.isEmpty()) tip += QLatin1Char('\n');
+            tip += unshownNote(row);
+        }
+        return tip.isEmpty() ? QVariant() : QVariant(tip);
+    }
+    case UnshownRole:
+        return row.hasUnshownReading();
+    default:
+        return {};
+    }
 }
 
 QVariant ReceiveGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
-    return columnHeader(section);
+    if (orientation != Qt::Horizontal) return {};
+    if (role == Qt::DisplayRole || role == Qt::ToolTipRole) {
+        const QString text = columnHeader(section);
+        return role == Qt::ToolTipRole && text.isEmpty() ? QVariant() : QVariant(text);
+    }
+    if (role == Qt::TextAlignmentRole) return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
+    return {};
+}
+
+QString ReceiveGridModel::unshownNote(const ReceiveGridRow& row) {
+    return QStringLiteral("Taken %1, not after the sensor's registration was last changed (%2): it will be stored, "
+                          "but not shown, since a sensor's history starts there.")
+        .arg(row.unshownReadingAt.toString(QStringLiteral("yyyy-MM-dd HH:mm")),
+             row.sensorUpdated.toString(QStringLiteral("yyyy-MM-dd HH:mm")));
 }
 
 QString ReceiveGridModel::columnHeader(int column) {

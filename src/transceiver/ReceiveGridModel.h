@@ -17,6 +17,10 @@ namespace varnek {
 class ReceiveGridModel : public QAbstractTableModel {
     Q_OBJECT
 public:
+    // True for a row whose reading will be stored but not shown (dated at or before its sensor's
+    // registration); the window marks such rows before they are saved.
+    static constexpr int UnshownRole = Qt::UserRole + 1;
+
     explicit ReceiveGridModel(QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -27,6 +31,8 @@ public:
     static QString columnHeader(int column);
     // The text the grid shows for `row` in `column`.
     static QString cellText(const ReceiveGridRow& row, int column);
+    // Why a row's reading, dated at or before its sensor's registration, will not be shown.
+    static QString unshownNote(const ReceiveGridRow& row);
     // The word shown for a reading's outcome.
     static QString outcomeWord(ReadingOutcome outcome);
 

@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QStyledItemDelegate>
 #include <QTableView>
 
 #include <optional>
@@ -41,6 +42,18 @@ ReceiveSession::ManufacturerOpener manufacturerOf(const AppContext& context) {
     if (!context.settings) return {};
     return manufacturerFile(context.paths.manufacturerFile(), *context.settings);
 }
+
+// Marks the rows whose reading will be stored but not shown, before the user saves them.
+class UnshownRowMark : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (index.data(ReceiveGridModel::UnshownRole).toBool()) option->backgroundBrush = QColor(255, 236, 179);
+    }
+};
 
 }  // namespace
 
@@ -91,8 +104,14 @@ void TFormRecv::buildControls() {
     StringGrid1->verticalHeader()->hide();
     StringGrid1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     StringGrid1->verticalHeader()->setDefaultSectionSize(kRowHeight);
-    StringGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    // The columns start at their width and the user may widen them; a text cut short shows
+    // whole in its tool tip, and the headers start at their left edge rather than cut at both.
+    StringGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     StringGrid1->horizontalHeader()->setDefaultSectionSize(kColumnWidth);
+    StringGrid1->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    StringGrid1->horizontalHeader()->setTextElideMode(Qt::ElideRight);
+    StringGrid1->setTextElideMode(Qt::ElideRight);
+    StringGrid1->setItemDelegate(new UnshownRowMark(StringGrid1));
     StringGrid1->horizontalHeader()->setHighlightSections(false);
     StringGrid1->setCornerButtonEnabled(false);
     StringGrid1->setWordWrap(false);
@@ -143,10 +162,12 @@ void TFormRecv::buildControls() {
     connect(session, &ReceiveSession::runningChanged, StringGrid1, [this](bool running) {
         StringGrid1->setVisible(!running);
         setControlsEnabled(!running);
+        if (!running) selectFirstReceived();
     });
-    connect(&session->grid(), &ReceiveGridModel::currentRowChanged, StringGrid1,
-            [this](int row) { StringGrid1->selectRow(row); });
-    StringGrid1->selectRow(0);
+    // While the dialogue runs, the row it writes to is the selected one.
+    connect(&session->grid(), &ReceiveGridModel::currentRowChanged, StringGrid1, [this](int row) {
+        if (session_->isRunning()) StringGrid1->selectRow(row);
+    });
 
     setTabOrder(StringGrid1, txtNote);
     setTabOrder(txtNote, btnRequest);
@@ -183,6 +204,25 @@ void TFormRecv::btnSaveClick() {
     if (refused) prompter_->error(*refused);
 }
 
+void TFormRecv::selectFirstReceived() {
+    // Not the empty row the dialogue ended on: "Save" would only say that nothing is selected.
+    const ReceiveGridRows& rows = session_->grid().rows();
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i].anythingToSave()) {
+            StringGrid1->selectRow(static_cast<int>(i));
+            return;
+        }
+    }
+    StringGrid1->clearSelection();
+}
+
+int TFormRecv::unsavedCount() const {
+    int unsaved = 0;
+    for (const ReceiveGridRow& row : session_->grid().rows())
+        if (row.anythingToSave()) ++unsaved;
+    return unsaved;
+}
+
 void TFormRecv::setControlsEnabled(bool enabled) {
     for (QWidget* w : {static_cast<QWidget*>(btnRequest), static_cast<QWidget*>(btnSave),
                        static_cast<QWidget*>(btnClose), static_cast<QWidget*>(txtNote),
@@ -201,6 +241,18 @@ void TFormRecv::closeEvent(QCloseEvent* event) {
 
 void TFormRecv::reject() {
     if (session_->isRunning()) return;
+    // Closing throws the grid away: received readings not yet saved are asked about first.
+    if (const int unsaved = unsavedCount(); unsaved > 0) {
+        const QString text = unsaved == 1
+                                 ? QStringLiteral("1 received reading is not saved. Close and discard it?")
+                                 : QStringLiteral("%1 received readings are not saved. Close and discard them?").arg(unsaved);
+        Prompter::Options options;
+        options.defaultButton = Prompter::Button::No;
+        options.escapeButton = Prompter::Button::No;
+        if (prompter_->ask(Prompter::Kind::Confirmation, text, {Prompter::Button::Yes, Prompter::Button::No}, options) !=
+            Prompter::Button::Yes)
+            return;
+    }
     // Readings that were not saved are given up with the window.
     try {
         session_->close();

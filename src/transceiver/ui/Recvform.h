@@ -69,6 +69,9 @@ protected:
 private:
     void buildControls();
     void setControlsEnabled(bool enabled);
+    void selectFirstReceived();
+    // Grid rows with readings or surges received in order and not saved.
+    int unsavedCount() const;
 
     const AppContext& context_;
     // Centring, the prompter, the failure policy and holding input off while work runs.

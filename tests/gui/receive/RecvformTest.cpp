@@ -82,6 +82,32 @@ struct HeldTransceiver {
     void release() { released = true; }
 };
 
+// Rows the user sees with a reading or surges received in order ("OK" in columns 1 to 3).
+int rowsWithReadings(const QAbstractItemModel* model) {
+    int rows = 0;
+    for (int r = 0; r < model->rowCount(); ++r)
+        for (int c = 1; c <= 3; ++c)
+            if (model->index(r, c).data().toString() == QStringLiteral("OK")) {
+                ++rows;
+                break;
+            }
+    return rows;
+}
+
+QString discardQuestion(int unsaved) {
+    return unsaved == 1 ? QStringLiteral("1 received reading is not saved. Close and discard it?")
+                        : QStringLiteral("%1 received readings are not saved. Close and discard them?").arg(unsaved);
+}
+
+// Registers sensor 10500002 at AB/T1/S, its registration last changed at `updated`.
+void registerSensor(const AppContext& context, const QDateTime& updated) {
+    auto db = db::Database::open(context.paths.lcmdataDir);
+    db::ArresterRecord r = varnek::test::SensorRecord(10500002).at(QStringLiteral("AB"), QStringLiteral("T1"), QStringLiteral("S"));
+    r.sysVoltage = 0;
+    r.updated = updated;
+    db::ArresterTable(*db).insert(r);
+}
+
 // Answers nothing: the adapter cannot be opened.
 std::unique_ptr<ByteStream> absentAdapter() {
     auto stream = std::make_unique<MemoryStream>();
@@ -100,6 +126,9 @@ private slots:
     void closingIsRefusedWhileTheDialogueRuns();
     void receivesFromTheSimulatorAndSavesWithTheNote();
     void aSaveTheDatabaseRefusesIsToldAndTheRowStays();
+    void closingWithUnsavedReadingsAsksFirst();
+    void theGridStartsOnAReceivedRowAndShowsWholeTexts();
+    void aReadingThatWillNotBeShownIsMarkedAndTold();
     void walkRequestWithCloseAskedMeanwhile();
     void tabLeavesTheGrid();
 };
@@ -260,8 +289,12 @@ void RecvformTest::receivesFromTheSimulatorAndSavesWithTheNote() {
     }
 
     QCOMPARE(questions.unexpected(), QStringList{});
+    // The rows not saved are given up on purpose.
+    const int unsaved = rowsWithReadings(model);
+    if (unsaved > 0) questions.answer(QStringLiteral("Yes"));
     user::click(form.btnClose);
     QTRY_VERIFY(!form.isVisible());
+    if (unsaved > 0) QCOMPARE(questions.texts().last(), discardQuestion(unsaved));
     QCOMPARE(db->count(db::Table::Surge2Temp), 0);
     QCOMPARE(db->count(db::Table::LCDataTemp), 0);
 }
@@ -310,6 +343,137 @@ void RecvformTest::aSaveTheDatabaseRefusesIsToldAndTheRowStays() {
     user::click(form.btnSave);
     QTRY_COMPARE(model->rowCount(), 3);
     QCOMPARE(db->count(db::Table::LCData), 1);
+    QCOMPARE(questions.unexpected(), QStringList{});
+}
+
+// Closing a grid with readings not yet saved asks first; Enter and Esc keep the window (and the
+// readings), Yes closes and discards them. A grid with nothing unsaved closes as it always did.
+void RecvformTest::closingWithUnsavedReadingsAsksFirst() {
+    varnek::test::SimProcess sim({QStringLiteral("--scenario"), QStringLiteral(VARNEK_RECEIVE_DATA_DIR "/three-sensors.json")});
+    QVERIFY(!sim.devicePath().isEmpty());
+    Harness h;
+    h.usePort(sim.devicePath());
+    registerSensor(h.context, QDateTime(QDate(2020, 1, 1), QTime(0, 0)));
+    TFormRecv form(h.context, nullptr);
+    QVERIFY(user::showActive(&form));
+    user::Questions questions;
+    questions.answer(QStringLiteral("OK"));
+    user::click(form.btnRequest);
+    QTRY_VERIFY_WITH_TIMEOUT(form.btnRequest->isEnabled() && !QApplication::activeModalWidget(), 20000);
+    const int unsaved = rowsWithReadings(form.StringGrid1->model());
+    QVERIFY(unsaved > 0);
+
+    for (const QString& answer : {QStringLiteral("Esc"), QStringLiteral("Enter"), QStringLiteral("No")}) {
+        questions.answer(answer);
+        user::click(form.btnClose);
+        QTRY_COMPARE(questions.texts().value(questions.texts().size() - 1), discardQuestion(unsaved));
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+        QCOMPARE(questions.asked().last().defaultButton, QStringLiteral("No"));
+        QVERIFY2(form.isVisible(), qPrintable(answer));
+    }
+    auto db = db::Database::open(h.context.paths.lcmdataDir);
+    QVERIFY(db->count(db::Table::LCDataTemp) > 0);
+
+    questions.answer(QStringLiteral("Yes"));
+    user::closeFromTitleBar(&form);
+    QTRY_VERIFY(!form.isVisible());
+    QCOMPARE(questions.texts().last(), discardQuestion(unsaved));
+    QCOMPARE(db->count(db::Table::LCDataTemp), 0);
+    QCOMPARE(questions.unexpected(), QStringList{});
+}
+
+// After a download the first received row is the selected one, so "Save" saves it rather than
+// saying that nothing is selected; the columns start at their width, the user may widen them, and
+// a text cut short shows whole in its tool tip.
+void RecvformTest::theGridStartsOnAReceivedRowAndShowsWholeTexts() {
+    varnek::test::SimProcess sim({QStringLiteral("--scenario"), QStringLiteral(VARNEK_RECEIVE_DATA_DIR "/three-sensors.json")});
+    QVERIFY(!sim.devicePath().isEmpty());
+    Harness h;
+    h.usePort(sim.devicePath());
+    registerSensor(h.context, QDateTime(QDate(2020, 1, 1), QTime(0, 0)));
+    TFormRecv form(h.context, nullptr);
+    QVERIFY(user::showActive(&form));
+    QTableView* grid = form.StringGrid1;
+    QVERIFY(grid->selectionModel()->selectedRows().isEmpty());
+    QCOMPARE(grid->model()->headerData(0, Qt::Horizontal, Qt::ToolTipRole).toString(), QStringLiteral("Arrester identification"));
+
+    user::Questions questions;
+    questions.answer(QStringLiteral("OK"));
+    user::click(form.btnRequest);
+    QTRY_VERIFY_WITH_TIMEOUT(form.btnRequest->isEnabled() && !QApplication::activeModalWidget(), 20000);
+    QAbstractItemModel* model = grid->model();
+    // The first row with something received in order ("OK"), not the empty row the download ended on.
+    int firstReceived = -1;
+    for (int r = 0; r < model->rowCount() && firstReceived < 0; ++r)
+        for (int c = 1; c <= 3; ++c)
+            if (model->index(r, c).data().toString() == QStringLiteral("OK")) firstReceived = r;
+    QVERIFY(firstReceived >= 0 && firstReceived < model->rowCount() - 1);
+    const QModelIndexList selected = grid->selectionModel()->selectedRows();
+    QCOMPARE(selected.size(), 1);
+    QCOMPARE(selected[0].row(), firstReceived);
+    QCOMPARE(model->index(1, 0).data(Qt::ToolTipRole).toString(), model->index(1, 0).data().toString());
+
+    // The edge between the first two headers, dragged 60 pixels to the right.
+    QHeaderView* header = grid->horizontalHeader();
+    const QPoint edge(header->sectionViewportPosition(1) - 1, header->height() / 2);
+    QTest::mousePress(header->viewport(), Qt::LeftButton, {}, edge);
+    QTest::mouseMove(header->viewport(), edge + QPoint(30, 0));
+    QTest::mouseMove(header->viewport(), edge + QPoint(60, 0));
+    QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, edge + QPoint(60, 0));
+    QTRY_VERIFY(grid->columnWidth(0) > 150);
+
+    questions.answer(QStringLiteral("Yes"));
+    user::click(form.btnSave);
+    QTRY_COMPARE(questions.texts().value(1), QStringLiteral("Do you want to save the measured arrester?"));
+    QTRY_COMPARE(model->rowCount(), 3);
+    const auto db = db::Database::open(h.context.paths.lcmdataDir);
+    QVERIFY(db->count(db::Table::LCData) + db->count(db::Table::TotalLeakage) + db->count(db::Table::Surge2) > 0);
+    QCOMPARE(questions.unexpected(), QStringList{});
+}
+
+// A sensor registered (or changed) after its reading was taken: the reading is stored, but its
+// history starts later, so no window would show it. The grid marks the row before saving, and
+// "Save" says so in plain words.
+void RecvformTest::aReadingThatWillNotBeShownIsMarkedAndTold() {
+    varnek::test::SimProcess sim({QStringLiteral("--scenario"), QStringLiteral(VARNEK_RECEIVE_DATA_DIR "/three-sensors.json")});
+    QVERIFY(!sim.devicePath().isEmpty());
+    Harness h;
+    h.usePort(sim.devicePath());
+    // The transceiver stamps its readings with the present moment; the registration is later.
+    const QDateTime later = QDateTime::currentDateTime().addDays(1);
+    registerSensor(h.context, QDateTime(later.date(), QTime(later.time().hour(), later.time().minute())));
+    TFormRecv form(h.context, nullptr);
+    QVERIFY(user::showActive(&form));
+    user::Questions questions;
+    questions.answer(QStringLiteral("OK"));
+    user::click(form.btnRequest);
+    QTRY_VERIFY_WITH_TIMEOUT(form.btnRequest->isEnabled() && !QApplication::activeModalWidget(), 20000);
+    QAbstractItemModel* model = form.StringGrid1->model();
+    QCOMPARE(model->index(1, 0).data().toString(), QStringLiteral("AB__T1__S__"));
+    QVERIFY2(model->index(1, 1).data(Qt::ToolTipRole).toString().contains(QStringLiteral("will be stored, but not shown")),
+             qPrintable(model->index(1, 1).data(Qt::ToolTipRole).toString()));
+    // The row is marked where the user sees it, the others are not (compared while another row
+    // is the selected one).
+    QTableView* view = form.StringGrid1;
+    user::click(view->viewport(), view->visualRect(model->index(2, 0)).center());
+    const QImage shot = form.StringGrid1->viewport()->grab().toImage();
+    const auto colourAt = [&](int row) {
+        const QRect cell = form.StringGrid1->visualRect(model->index(row, 2));
+        return shot.pixelColor(cell.right() - 3, cell.center().y());
+    };
+    QVERIFY(colourAt(1) != colourAt(0));
+    QVERIFY2(colourAt(1).red() > colourAt(1).blue() + 40, qPrintable(colourAt(1).name()));
+
+    user::click(view->viewport(), view->visualRect(model->index(1, 0)).center());
+    questions.answer(QStringLiteral("Yes")).answer(QStringLiteral("OK"));
+    user::click(form.btnSave);
+    QTRY_COMPARE(questions.texts().size(), 3);
+    QVERIFY2(questions.texts()[2].startsWith(QStringLiteral("Stored, but not shown: this reading was taken no later than the "
+                                                            "last change of the sensor's registration")),
+             qPrintable(questions.texts()[2]));
+    QVERIFY(questions.texts()[2].contains(QStringLiteral("10500002 (AB__T1__S__)")));
+    QCOMPARE(questions.asked()[2].icon, QMessageBox::Information);
+    QCOMPARE(db::Database::open(h.context.paths.lcmdataDir)->count(db::Table::LCData), 1);
     QCOMPARE(questions.unexpected(), QStringList{});
 }
 
