@@ -29,19 +29,26 @@ constexpr int kWindowHelp = 17;
 constexpr int kTopHelp = 12;
 constexpr int kReportHelp = 171;
 
-// A label placed as designed; when `room` is given and the caption is wider, its type shrinks
-// until it fits in front of the field that follows it.
+// The panels that reach the right edge are 3 pixels wider than described, so that the units at
+// their right end ("µApeak") keep clear of their border; the client area is wider by that and by
+// a right margin as wide as the left one, so that those panels keep their border inside the
+// window's frame.
+constexpr int kWidePanel = 592 + 3;
+constexpr int kClientWidth = 595 + 3 + 3;
+
+// A label placed as designed; when `room` is given and the caption is wider, it wraps onto a
+// second line in front of the field that follows it, in the window's type like every other label,
+// centred on the line it was designed for.
 QLabel* label(QWidget* parent, const QString& text, int x, int y, const QString& hint = {}, int room = 0) {
     auto* l = new QLabel(text, parent);
     l->move(x, y);
     l->adjustSize();
-    if (room > 0) {
-        QFont f = l->font();
-        while (l->width() > room && f.pointSizeF() > 6.0) {
-            f.setPointSizeF(f.pointSizeF() - 0.5);
-            l->setFont(f);
-            l->adjustSize();
-        }
+    if (room > 0 && l->width() > room) {
+        const int lineMiddle = y + l->height() / 2;
+        l->setWordWrap(true);
+        l->setFixedWidth(room);
+        l->setFixedHeight(l->heightForWidth(room));
+        l->move(x, lineMiddle - l->height() / 2);
     }
     if (!hint.isEmpty()) l->setToolTip(hint);
     return l;
@@ -119,11 +126,11 @@ void TFormViewData::buildWindow() {
 
     const int top = menuBar->sizeHint().height();
     auto* client = new QWidget(this);
-    client->setGeometry(0, top, 595, 596);
-    setFixedSize(595, 596 + top);
+    client->setGeometry(0, top, kClientWidth, 596);
+    setFixedSize(kClientWidth, 596 + top);
 
     buildTop(client);
-    pnlNote = panel(client, QStringLiteral("pnlNote"), QRect(3, 144, 592, 65), kWindowHelp);
+    pnlNote = panel(client, QStringLiteral("pnlNote"), QRect(3, 144, kWidePanel, 65), kWindowHelp);
     label(pnlNote, QStringLiteral("Note for selected arrester"), 8, 8);
     edtNote = field(pnlNote, QStringLiteral("edtNote"), 8, 22, 345, QStringLiteral("Measurement note"));
 
@@ -137,7 +144,7 @@ void TFormViewData::buildWindow() {
 }
 
 void TFormViewData::buildTop(QWidget* client) {
-    pnlTop = panel(client, QStringLiteral("pnlTop"), QRect(1, 8, 592, 130), kTopHelp);
+    pnlTop = panel(client, QStringLiteral("pnlTop"), QRect(1, 8, kWidePanel, 130), kTopHelp);
     const QString search = QStringLiteral("Search sensor by location");
     label(pnlTop, QStringLiteral("Station name"), 8, 24, search);
     label(pnlTop, QStringLiteral("Location"), 152, 24, search);
@@ -177,7 +184,7 @@ QFrame* TFormViewData::buildChannel(QWidget* client, int x, const QString& capti
 }
 
 void TFormViewData::buildBottom(QWidget* client) {
-    pnlBottom = panel(client, QStringLiteral("pnlBottom"), QRect(3, 446, 592, 147), kWindowHelp);
+    pnlBottom = panel(client, QStringLiteral("pnlBottom"), QRect(3, 446, kWidePanel, 147), kWindowHelp);
     QWidget* p = pnlBottom;
     label(p, QStringLiteral("Rated voltage (Ur)"), 12, 8, {}, 168);
     edtRated = field(p, QStringLiteral("edtRated"), 184, 4, 65, QStringLiteral("From arrester given data"));

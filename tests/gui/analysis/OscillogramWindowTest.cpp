@@ -4,6 +4,7 @@
 #include "analysis/ui/WaveformChart.h"
 
 #include <QFrame>
+#include <QLabel>
 #include <QLineEdit>
 
 using namespace varnek;
@@ -79,6 +80,26 @@ private slots:
 
         QVERIFY(user::click(w.btnClose));
         QTRY_VERIFY(!w.isVisible());
+    }
+
+    // Every panel keeps its border inside the window, every caption and unit stays inside its
+    // panel, clear of the border, and all of them are in the window's type.
+    void everyElementInsideItsBoxInTheWindowsType() {
+        Harness h;
+        TFormViewData w(h.context, nullptr, arrester(10200001, "AB", "T1", "R"), reading(knownBlob(-1)));
+        QVERIFY(user::showActive(&w));
+        const double type = w.font().pointSizeF();
+        for (QFrame* panel : {w.pnlTop, w.pnlNote, w.pnlTotal, w.pnlProbe, w.pnlBottom}) {
+            const QWidget* client = panel->parentWidget();
+            QVERIFY2(panel->geometry().right() <= client->width() - 2, qPrintable(panel->objectName()));
+            for (QLabel* l : panel->findChildren<QLabel*>()) {
+                if (l->text().isEmpty()) continue;  // the logo
+                const int textRight = l->x() + (l->wordWrap() ? l->width() : l->fontMetrics().horizontalAdvance(l->text()));
+                QVERIFY2(textRight <= panel->width() - 3, qPrintable(l->text()));
+                QVERIFY2(l->y() >= 0 && l->geometry().bottom() <= panel->height() - 2, qPrintable(l->text()));
+                QCOMPARE(l->font().pointSizeF(), type);
+            }
+        }
     }
 
     // What cannot be computed stays empty rather than showing "inf", "nan" or a curve.
