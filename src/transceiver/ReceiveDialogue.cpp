@@ -199,13 +199,14 @@ void ReceiveDialogue::handleResistive(QByteArrayView data) {
     rowSerial_ = serial.number;
 
     std::optional<QString> staPosPha;
-    QDateTime updated;
+    rowSensorUpdated_ = QDateTime();
     if (serial.number) {
         if (const auto sensor = db::ArresterTable(parts_.db).findById(*serial.number)) {
             staPosPha = sensor->staPosPha;
-            updated = sensor->updated;
+            rowSensorUpdated_ = sensor->updated;
         }
     }
+    const QDateTime updated = rowSensorUpdated_;
     const QDateTime unshown = outcome == ReadingOutcome::Ok ? unshownReadingTime(db::ReadingKind::Resistive, updated) : QDateTime();
     updateRow([&](ReceiveGridRow& row) {
         if (dropTotal) row.total = ReadingOutcome::NotReceived;
@@ -230,9 +231,8 @@ void ReceiveDialogue::handleTotal(QByteArrayView data) {
                                        ? ReadingOutcome::Error
                                        : recordOutcome(data, parts_.evaluateTotal, evaluated);
     if (evaluated && parts_.pause) parts_.pause(kPauseAfterTotalMs);
-    QDateTime updated;
-    if (outcome == ReadingOutcome::Ok && rowSerial_)
-        if (const auto sensor = db::ArresterTable(parts_.db).findById(*rowSerial_)) updated = sensor->updated;
+    // The sensor was looked up with the row's K record; the total reading is of the same sensor.
+    const QDateTime updated = rowSensorUpdated_;
     const QDateTime unshown = outcome == ReadingOutcome::Ok ? unshownReadingTime(db::ReadingKind::Total, updated) : QDateTime();
     updateRow([&](ReceiveGridRow& row) {
         row.total = outcome;
@@ -262,6 +262,7 @@ void ReceiveDialogue::handleSurgeBlock(QByteArrayView data) {
     advanceRow();
     rowBlocks_ = 0;
     rowSerial_.reset();
+    rowSensorUpdated_ = QDateTime();
     rowHasResistive_ = rowHasTotal_ = false;
 }
 

@@ -146,6 +146,8 @@ private:
     int rowBlocks_ = 0;
     // The serial number of the current row's K record; nothing when it had none that is a number.
     std::optional<std::int64_t> rowSerial_;
+    // The UPDATED of the sensor the current row's K record named; invalid when none is registered.
+    QDateTime rowSensorUpdated_;
     // Whether the current row already had a K or an F record. A second one in the same row (the
     // transceiver does not send that, but a disturbed line can) takes the row's cells, so the
     // temporary reading of the first is dropped: the row then shows what "Save" would store.

@@ -108,6 +108,14 @@ void registerSensor(const AppContext& context, const QDateTime& updated) {
     db::ArresterTable(*db).insert(r);
 }
 
+// "Request Data" with OK for the sensor the scenario does not register; true once the download
+// has ended and its messages are answered.
+bool downloaded(TFormRecv& form, user::Questions& questions) {
+    questions.answer(QStringLiteral("OK"));
+    user::click(form.btnRequest);
+    return QTest::qWaitFor([&] { return form.btnRequest->isEnabled() && !QApplication::activeModalWidget(); }, 20000);
+}
+
 // Answers nothing: the adapter cannot be opened.
 std::unique_ptr<ByteStream> absentAdapter() {
     auto stream = std::make_unique<MemoryStream>();
@@ -241,21 +249,14 @@ void RecvformTest::receivesFromTheSimulatorAndSavesWithTheNote() {
     QVERIFY(!sim.devicePath().isEmpty());
     Harness h;
     h.usePort(sim.devicePath());
-    {
-        auto db = db::Database::open(h.context.paths.lcmdataDir);
-        db::ArresterRecord r = varnek::test::SensorRecord(10500002).at(QStringLiteral("AB"), QStringLiteral("T1"), QStringLiteral("S"));
-        r.sysVoltage = 0;
-        db::ArresterTable(*db).insert(r);
-    }
+    registerSensor(h.context, QDateTime(QDate(2020, 1, 1), QTime(0, 0)));
     TFormRecv form(h.context, nullptr);
     QVERIFY(user::showActive(&form));
     int highest = 0;
     connect(form.ProgressBar1, &QProgressBar::valueChanged, [&](int v) { highest = std::max(highest, v); });
 
     user::Questions questions;
-    questions.answer(QStringLiteral("OK"));
-    user::click(form.btnRequest);
-    QTRY_VERIFY_WITH_TIMEOUT(form.btnRequest->isEnabled() && !QApplication::activeModalWidget(), 20000);
+    QVERIFY(downloaded(form, questions));
     QCOMPARE(questions.texts(), QStringList{QStringLiteral("Sensor ID not in database")});
     QAbstractItemModel* model = form.StringGrid1->model();
     QCOMPARE(model->rowCount(), 4);
@@ -306,18 +307,12 @@ void RecvformTest::aSaveTheDatabaseRefusesIsToldAndTheRowStays() {
     QVERIFY(!sim.devicePath().isEmpty());
     Harness h;
     h.usePort(sim.devicePath());
+    registerSensor(h.context, QDateTime(QDate(2020, 1, 1), QTime(0, 0)));
     auto db = db::Database::open(h.context.paths.lcmdataDir);
-    {
-        db::ArresterRecord r = varnek::test::SensorRecord(10500002).at(QStringLiteral("AB"), QStringLiteral("T1"), QStringLiteral("S"));
-        r.sysVoltage = 0;
-        db::ArresterTable(*db).insert(r);
-    }
     TFormRecv form(h.context, nullptr);
     QVERIFY(user::showActive(&form));
     user::Questions questions;
-    questions.answer(QStringLiteral("OK"));
-    user::click(form.btnRequest);
-    QTRY_VERIFY_WITH_TIMEOUT(form.btnRequest->isEnabled() && !QApplication::activeModalWidget(), 20000);
+    QVERIFY(downloaded(form, questions));
     QAbstractItemModel* model = form.StringGrid1->model();
     QCOMPARE(model->rowCount(), 4);
 
@@ -357,9 +352,7 @@ void RecvformTest::closingWithUnsavedReadingsAsksFirst() {
     TFormRecv form(h.context, nullptr);
     QVERIFY(user::showActive(&form));
     user::Questions questions;
-    questions.answer(QStringLiteral("OK"));
-    user::click(form.btnRequest);
-    QTRY_VERIFY_WITH_TIMEOUT(form.btnRequest->isEnabled() && !QApplication::activeModalWidget(), 20000);
+    QVERIFY(downloaded(form, questions));
     const int unsaved = rowsWithReadings(form.StringGrid1->model());
     QVERIFY(unsaved > 0);
 
@@ -398,9 +391,7 @@ void RecvformTest::theGridStartsOnAReceivedRowAndShowsWholeTexts() {
     QCOMPARE(grid->model()->headerData(0, Qt::Horizontal, Qt::ToolTipRole).toString(), QStringLiteral("Arrester identification"));
 
     user::Questions questions;
-    questions.answer(QStringLiteral("OK"));
-    user::click(form.btnRequest);
-    QTRY_VERIFY_WITH_TIMEOUT(form.btnRequest->isEnabled() && !QApplication::activeModalWidget(), 20000);
+    QVERIFY(downloaded(form, questions));
     QAbstractItemModel* model = grid->model();
     // The first row with something received in order ("OK"), not the empty row the download ended on.
     int firstReceived = -1;
@@ -445,9 +436,7 @@ void RecvformTest::aReadingThatWillNotBeShownIsMarkedAndTold() {
     TFormRecv form(h.context, nullptr);
     QVERIFY(user::showActive(&form));
     user::Questions questions;
-    questions.answer(QStringLiteral("OK"));
-    user::click(form.btnRequest);
-    QTRY_VERIFY_WITH_TIMEOUT(form.btnRequest->isEnabled() && !QApplication::activeModalWidget(), 20000);
+    QVERIFY(downloaded(form, questions));
     QAbstractItemModel* model = form.StringGrid1->model();
     QCOMPARE(model->index(1, 0).data().toString(), QStringLiteral("AB__T1__S__"));
     QVERIFY2(model->index(1, 1).data(Qt::ToolTipRole).toString().contains(QStringLiteral("will be stored, but not shown")),
