@@ -201,8 +201,9 @@ std::vector<FleetRow> evaluateFleet(const db::FleetReads& queries, const QDate& 
     {
         std::vector<std::vector<Point>> points(states.size());
         queries.resistiveTrendWindows(station_, until, settings.trendYears, [&](const db::FleetQueries::ResistiveRow& r) {
-            if (const auto when = parseStamp(r.myDate))
-                points[index.at(r.id)].push_back({*when, r.stdCond, r.recommended});
+            const auto at = index.find(r.id);
+            if (at == index.end()) return;  // registered since the list was read
+            if (const auto when = parseStamp(r.myDate)) points[at->second].push_back({*when, r.stdCond, r.recommended});
         });
         for (std::size_t i = 0; i < states.size(); ++i) {
             auto& p = points[i];
@@ -213,7 +214,9 @@ std::vector<FleetRow> evaluateFleet(const db::FleetReads& queries, const QDate& 
     }
 
     queries.totalEnds(station_, until, [&](const db::FleetQueries::TotalEnds& t) {
-        SensorState& st = states[index.at(t.id)];
+        const auto at = index.find(t.id);
+        if (at == index.end()) return;
+        SensorState& st = states[at->second];
         st.lastTotal = parseStamp(t.lastDate);
         st.row.totCurrent = t.lastTotCurrent;
         if (t.firstTotCurrent != 0) st.row.totChange = (t.lastTotCurrent - t.firstTotCurrent) / t.firstTotCurrent * 100.0;
@@ -221,7 +224,9 @@ std::vector<FleetRow> evaluateFleet(const db::FleetReads& queries, const QDate& 
 
     queries.surgeCounts(station_, dayStart(asOf.addDays(-(kSurgeWindowDays - 1))), until, kHighSurgeAmpere,
                         [&](const db::FleetQueries::SurgeCount& c) {
-                            SensorState& st = states[index.at(c.id)];
+                            const auto at = index.find(c.id);
+                            if (at == index.end()) return;
+                            SensorState& st = states[at->second];
                             st.row.surges = c.surges;
                             st.row.surgesHigh = c.high;
                         });

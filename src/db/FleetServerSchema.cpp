@@ -33,7 +33,63 @@ const char* historyColumns(Table table) {
     }
 }
 
-// Version 1. Everything in the program's own words; nothing from outside.
+// A first sync into an empty server loads each table of readings in one transaction: the
+// owner's function locks the table, makes sure it is empty, empties it in this transaction (so
+// the load may write its rows frozen, all visible at once without a later vacuum) and drops its
+// two indexes; a second function builds them again from the loaded rows, which takes a fraction
+// of maintaining them row by row. A row in fleet.meta armed by the first makes the commit fail
+// unless every index is back, so no caller can leave a table without its key.
+QString bulkLoadFunctions() {
+    QString begin, end, present;
+    for (const FleetTable& ft : factTables()) {
+        const QString name = QString::fromLatin1(ft.server);
+        const QString bare = name.section(QLatin1Char('.'), 1);
+        begin += QStringLiteral(
+                     "  IF p_table = '%1' THEN "
+                     "    LOCK TABLE %2 IN ACCESS EXCLUSIVE MODE; "
+                     "    IF EXISTS (SELECT 1 FROM %2) THEN RETURN false; END IF; "
+                     "    TRUNCATE %2; "
+                     "    ALTER TABLE %2 DROP CONSTRAINT IF EXISTS %1_pkey; "
+                     "    DROP INDEX IF EXISTS fleet.%1_txid; "
+                     "    INSERT INTO fleet.meta (key, value) VALUES ('bulk_load.%1', now()::text) "
+                     "      ON CONFLICT (key) DO UPDATE SET value = EXCLUDED.value; "
+                     "    RETURN true; "
+                     "  END IF; ")
+                     .arg(bare, name);
+        end += QStringLiteral(
+                   "  IF p_table = '%1' THEN "
+                   "    IF to_regclass('fleet.%1_pkey') IS NULL THEN "
+                   "      ALTER TABLE %2 ADD CONSTRAINT %1_pkey PRIMARY KEY (%3)%4; "
+                   "    END IF; "
+                   "    CREATE INDEX IF NOT EXISTS %1_txid ON %2 (txid); "
+                   "    RETURN; "
+                   "  END IF; ")
+                   .arg(bare, name, keyOf(ft.local), QLatin1String(historyColumns(ft.local)));
+        present += QStringLiteral("OR to_regclass('fleet.%1_pkey') IS NULL OR to_regclass('fleet.%1_txid') IS NULL ").arg(bare);
+    }
+    return QStringLiteral(
+               "CREATE OR REPLACE FUNCTION fleet.bulk_load_begin(p_table text) RETURNS boolean LANGUAGE plpgsql "
+               "  SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$ BEGIN %1"
+               "  RAISE EXCEPTION 'no bulk load into %', p_table; END $$; "
+               "REVOKE ALL ON FUNCTION fleet.bulk_load_begin(text) FROM PUBLIC; "
+               "CREATE OR REPLACE FUNCTION fleet.bulk_load_end(p_table text) RETURNS void LANGUAGE plpgsql "
+               "  SECURITY DEFINER SET search_path = pg_catalog, pg_temp SET maintenance_work_mem = '128MB' AS $$ BEGIN %2"
+               "  RAISE EXCEPTION 'no bulk load into %', p_table; END $$; "
+               "REVOKE ALL ON FUNCTION fleet.bulk_load_end(text) FROM PUBLIC; "
+               "CREATE OR REPLACE FUNCTION fleet.keys_rebuilt() RETURNS trigger LANGUAGE plpgsql SECURITY DEFINER "
+               "  SET search_path = pg_catalog, pg_temp AS $$ BEGIN "
+               "  IF false %3THEN "
+               "    RAISE EXCEPTION 'a bulk load ended before the indexes of its table were built again'; "
+               "  END IF; RETURN NULL; END $$; "
+               "REVOKE ALL ON FUNCTION fleet.keys_rebuilt() FROM PUBLIC; "
+               "DROP TRIGGER IF EXISTS meta_keys_rebuilt ON fleet.meta; "
+               "CREATE CONSTRAINT TRIGGER meta_keys_rebuilt AFTER INSERT OR UPDATE ON fleet.meta "
+               "  DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION fleet.keys_rebuilt(); ")
+        .arg(begin, end, present);
+}
+
+// Version 2 (version 1 had no bulk load). Everything in the program's own words; nothing from
+// outside.
 QString schemaScript() {
     QString sql = QStringLiteral(
         "CREATE SCHEMA IF NOT EXISTS fleet; "
@@ -85,12 +141,13 @@ QString schemaScript() {
         "REVOKE ALL ON FUNCTION fleet.refresh_statistics() FROM PUBLIC; "
         "INSERT INTO fleet.meta (key, value) VALUES ('fleet_id', gen_random_uuid()::text) "
         "  ON CONFLICT (key) DO NOTHING; ");
-    return sql;
+    return sql + bulkLoadFunctions();
 }
 
 // What a field PC may do: read everything, add readings, surges and registrations, change
-// registrations and surge bookmarks, unregister through the function. No DELETE, no TRUNCATE,
-// and `txid` is never theirs to write.
+// registrations and surge bookmarks, unregister through the function, load an empty table of
+// readings through the bulk load functions. No DELETE, no TRUNCATE, and `txid` is never theirs
+// to write.
 QStringList grantStatements(const QString& role) {
     QStringList out;
     out << QStringLiteral("GRANT USAGE ON SCHEMA fleet TO %1").arg(role);
@@ -104,6 +161,7 @@ QStringList grantStatements(const QString& role) {
     }
     out << QStringLiteral("GRANT EXECUTE ON FUNCTION fleet.unregister_sensor(bigint, text, text) TO %1").arg(role);
     out << QStringLiteral("GRANT EXECUTE ON FUNCTION fleet.refresh_statistics() TO %1").arg(role);
+    out << QStringLiteral("GRANT EXECUTE ON FUNCTION fleet.bulk_load_begin(text), fleet.bulk_load_end(text) TO %1").arg(role);
     return out;
 }
 

@@ -14,7 +14,9 @@ class PgConnection;
 namespace FleetServerSchema {
 
 // The version this program creates and understands.
-constexpr int kVersion = 1;
+constexpr int kVersion = 2;
+// The first version with the bulk load of a first sync into an empty server.
+constexpr int kBulkLoadVersion = 2;
 
 struct Info {
     int version = 0;

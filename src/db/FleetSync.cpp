@@ -81,6 +81,8 @@ QString factConflict(Table t, const SyncRow& here, const SyncRow& server) {
 
 // Rows pushed in one sync after which the server's statistics are brought up to date.
 constexpr std::int64_t kAnalyzeAfterRows = 100000;
+// Rows of a table to push from which an empty table on the server is loaded in bulk.
+constexpr std::int64_t kBulkLoadRows = 50000;
 
 class Sync {
 public:
@@ -100,6 +102,7 @@ public:
             state_.setValue(QStringLiteral("pc"), pc);
         }
         origin_ = QSysInfo::machineHostName() + QLatin1Char('/') + pc.left(8);
+        bulkLoads_ = info.version >= FleetServerSchema::kBulkLoadVersion;
         for (const FleetTable& ft : factTables()) {
             // A table replaced (an import) or cut at its end since: its row numbers say nothing of
             // what was pushed, and rows pulled before may be gone; start that table afresh.
@@ -165,6 +168,7 @@ private:
             QStringLiteral("SELECT rowid, %1 FROM %2 WHERE rowid > ?1 ORDER BY rowid LIMIT %3")
                 .arg(joined(names), localTable(t))
                 .arg(FleetSync::kBatchRows));
+        if (bulkLoads_ && end - start >= kBulkLoadRows && bulkLoad(t, read, from, start, end, what)) return;
         // Rows the server has none of go straight into its table, which is as fast as a load can
         // be; a batch with a row the server holds already (another PC's, or this PC's from a sync
         // cut off) goes through a stage table that keeps what is there and shows the conflicts.
@@ -230,6 +234,62 @@ private:
             state_.setPushed(t, lastRow, keyText(t, lastValues));
             step(what, from - start, end - start);
         }
+    }
+
+    // All rows of `t` after `from` in one server transaction, when the server's table is empty:
+    // streamed in batches (the next read while the server takes the last), written frozen, the
+    // indexes built at the end. The bookmark moves only with the commit, so a sync cut off loads
+    // the table again next time. False, with nothing changed, when the server holds rows of the
+    // table already or this PC's rows repeat a key (the batches sort those out).
+    bool bulkLoad(Table t, Statement& read, std::int64_t from, std::int64_t start, std::int64_t end, const QString& what) {
+        const auto types = SyncRows::types(t);
+        const QString bare = sqlName(t).toLower();
+        const QByteArray copySql = QStringLiteral("COPY %1 (%2, origin) FROM STDIN (FORMAT binary, FREEZE)")
+                                       .arg(serverTable(t), joined(FleetColumns::server(t)))
+                                       .toUtf8();
+        std::int64_t lastRow = from;
+        SyncRow lastValues;
+        begin();
+        try {
+            const PgResult xid = server_.exec("SELECT pg_current_xact_id()::text");
+            if (server_.exec("SELECT fleet.bulk_load_begin($1)", {bare}).text(0, 0) != QStringLiteral("t")) {
+                rollback();
+                return false;
+            }
+            PgCopyWriter copy;
+            bool more = true;
+            const std::int64_t sent = server_.copyIn(copySql.constData(), [&]() -> QByteArray {
+                if (!more) return {};
+                step(what, lastRow - start, end - start);
+                read.reset();
+                read.bind(1, lastRow);
+                int rows = 0;
+                while (read.step()) {
+                    lastRow = read.integer(0);
+                    lastValues = SyncRows::fromLocal(read, types, 1);
+                    SyncRows::write(copy, lastValues, types, origin_);
+                    ++rows;
+                }
+                more = rows > 0;
+                return copy.take(!more);
+            });
+            step(QStringLiteral("indexing %1s").arg(QString::fromLatin1(fleetTable(t).what)), end - start, end - start);
+            try {
+                server_.exec("SELECT fleet.bulk_load_end($1)", {bare});
+            } catch (const ServerError& e) {
+                if (!e.isUniqueViolation()) throw;
+                rollback();
+                return false;
+            }
+            server_.execScript("COMMIT");
+            ownXids_ << xid.text(0, 0);
+            countOf(report_.pushed, t) += sent;
+        } catch (...) {
+            rollback();
+            throw;
+        }
+        if (lastRow != from) state_.setPushed(t, lastRow, keyText(t, lastValues));
+        return true;
     }
 
     std::int64_t& countOf(SyncCounts& c, Table t) {
@@ -626,6 +686,7 @@ private:
     SyncReport report_;
     QString origin_;
     QStringList ownXids_;
+    bool bulkLoads_ = false;
     QSet<QString> reported_;
 };
 

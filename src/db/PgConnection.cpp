@@ -154,7 +154,16 @@ std::int64_t PgConnection::copyIn(const char* sql, const std::function<QByteArra
     if (PQresultStatus(start) != PGRES_COPY_IN) failResult(start);
     PQclear(start);
     for (;;) {
-        const QByteArray piece = next();
+        QByteArray piece;
+        try {
+            piece = next();
+        } catch (...) {
+            // The producer gave up (a cancel, a local read failing): end the copy as failed, so
+            // the server drops it and the connection takes the ROLLBACK that follows.
+            if (PQputCopyEnd(conn_, "the sending side stopped") == 1)
+                while (pg_result* r = PQgetResult(conn_)) PQclear(r);
+            throw;
+        }
         if (piece.isEmpty()) break;
         if (PQputCopyData(conn_, piece.constData(), int(piece.size())) != 1) fail(QStringLiteral("copy interrupted"));
     }

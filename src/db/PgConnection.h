@@ -85,7 +85,8 @@ public:
     void execScript(const char* sql);
 
     // COPY … FROM STDIN: `data` is the whole stream (binary COPY format) or is produced in
-    // pieces by `next` until it returns an empty array.
+    // pieces by `next` until it returns an empty array. When `next` throws, the copy is ended as
+    // failed on the server and the exception passes on.
     std::int64_t copyIn(const char* sql, const std::function<QByteArray()>& next);
     // COPY … TO STDOUT: every piece the server sends, in order.
     void copyOut(const char* sql, const std::function<void(const char* data, int size)>& each);

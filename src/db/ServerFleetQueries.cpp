@@ -2,6 +2,8 @@
 
 #include "db/PgConnection.h"
 
+#include <QRegularExpression>
+
 namespace varnek::db {
 
 namespace {
@@ -44,6 +46,32 @@ PgParam stationParam(const QString& station) { return station.isNull() ? PgParam
 
 }  // namespace
 
+ServerFleetQueries::ServerFleetQueries(PgConnection& server, Connector another)
+    : server_(server), another_(std::move(another)) {
+    server_.execScript("BEGIN ISOLATION LEVEL REPEATABLE READ, READ ONLY");
+    if (!another_) return;
+    try {
+        snapshot_ = server_.exec("SELECT pg_export_snapshot()").text(0, 0);
+    } catch (const ServerError&) {
+        // A standby exports none: everything is read on the one connection.
+        server_.execScript("ROLLBACK; BEGIN ISOLATION LEVEL REPEATABLE READ, READ ONLY");
+        another_ = {};
+        return;
+    }
+    // The snapshot's name goes into a statement that takes no parameter: it is the server's own
+    // word, and only its characters are let through.
+    static const QRegularExpression name(QStringLiteral("^[0-9A-Fa-f-]+$"));
+    if (!name.match(snapshot_).hasMatch()) another_ = {};
+}
+
+ServerFleetQueries::~ServerFleetQueries() {
+    if (totals_.valid()) totals_.wait();
+    try {
+        server_.execScript("COMMIT");
+    } catch (...) {
+    }
+}
+
 void ServerFleetQueries::sensors(const QString& station, const std::function<void(const Sensor&)>& each) const {
     // In the order of the serial numbers, as the local table keeps them.
     const PgResult r = server_.exec("SELECT id, station, pos, phase, stapospha, type FROM fleet.arrester "
@@ -52,8 +80,24 @@ void ServerFleetQueries::sensors(const QString& station, const std::function<voi
     for (int i = 0; i < r.rows(); ++i) each({r.integer(i, 0), r.text(i, 1), r.text(i, 2), r.text(i, 3), r.text(i, 4), r.text(i, 5)});
 }
 
+PgResult ServerFleetQueries::readTotals(PgConnection& connection, const QString& station, const QString& until) const {
+    return connection.exec(kTotal, {stationParam(station), until});
+}
+
 void ServerFleetQueries::resistiveTrendWindows(const QString& station, const QString& until, int trendYears,
                                                const std::function<void(const ResistiveRow&)>& each) const {
+    if (another_ && !totals_.valid()) {
+        totalsStation_ = station;
+        totalsUntil_ = until;
+        totals_ = std::async(std::launch::async, [this, station, until] {
+            const auto second = another_();
+            second->execScript("BEGIN ISOLATION LEVEL REPEATABLE READ, READ ONLY");
+            second->execScript(QStringLiteral("SET TRANSACTION SNAPSHOT '%1'").arg(snapshot_).toUtf8().constData());
+            PgResult r = readTotals(*second, station, until);
+            second->execScript("COMMIT");
+            return r;
+        });
+    }
     // Hundreds of thousands of rows: the numbers come in binary form.
     const PgResult r = server_.execBinary(kResistive, {stationParam(station), until, QString::number(trendYears)});
     for (int i = 0; i < r.rows(); ++i) each({r.int8(i, 0), r.text(i, 1), r.float8(i, 2), r.float8(i, 3)});
@@ -61,7 +105,8 @@ void ServerFleetQueries::resistiveTrendWindows(const QString& station, const QSt
 
 void ServerFleetQueries::totalEnds(const QString& station, const QString& until,
                                    const std::function<void(const TotalEnds&)>& each) const {
-    const PgResult r = server_.exec(kTotal, {stationParam(station), until});
+    const bool readAlready = totals_.valid() && station == totalsStation_ && until == totalsUntil_;
+    const PgResult r = readAlready ? totals_.get() : readTotals(server_, station, until);
     for (int i = 0; i < r.rows(); ++i) {
         if (r.isNull(i, 2)) continue;
         each({r.integer(i, 0), r.text(i, 1).toDouble(), r.text(i, 2), r.text(i, 3).toDouble()});

@@ -48,7 +48,8 @@ int fleetCommand(CommandEnv& env) {
         try {
             const auto server = db::PgConnection::connect(conninfo);
             db::FleetServerSchema::require(*server);
-            rows = analysis::evaluateFleet(db::ServerFleetQueries(*server), asOf, thresholds, station);
+            const db::ServerFleetQueries reads(*server, [&conninfo] { return db::PgConnection::connect(conninfo); });
+            rows = analysis::evaluateFleet(reads, asOf, thresholds, station);
         } catch (const db::ServerError& e) {
             env.err << "varnek-cli: fleet: " << e.text() << '\n';
             return kFailed;

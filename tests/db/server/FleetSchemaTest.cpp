@@ -32,10 +32,10 @@ TEST_F(SchemaTest, InitCreatesOnceThenSaysItIsCurrent) {
                            QStringLiteral("--grant"), QStringLiteral("field1")};
     const CliRun first = runCli(dir, init);
     ASSERT_EQ(first.code, 0) << first.err.toStdString();
-    EXPECT_EQ(first.out, QStringLiteral("created the fleet schema, version 1\ngranted field1 the rights of a field PC\n"));
+    EXPECT_EQ(first.out, QStringLiteral("created the fleet schema, version 2\ngranted field1 the rights of a field PC\n"));
     const CliRun second = runCli(dir, init);
     ASSERT_EQ(second.code, 0) << second.err.toStdString();
-    EXPECT_EQ(second.out, QStringLiteral("the fleet schema is version 1, as this program's\ngranted field1 the rights of a field PC\n"));
+    EXPECT_EQ(second.out, QStringLiteral("the fleet schema is version 2, as this program's\ngranted field1 the rights of a field PC\n"));
 
     // A role that is not there, and one whose name would be SQL: refused before anything is done.
     for (const char* role : {"nobody", "field1; DROP SCHEMA fleet CASCADE"}) {
@@ -45,7 +45,17 @@ TEST_F(SchemaTest, InitCreatesOnceThenSaysItIsCurrent) {
         EXPECT_TRUE(r.err.contains(QStringLiteral("there is no role"))) << r.err.toStdString();
     }
     const auto s = db::PgConnection::connect(server(QStringLiteral("fleetadmin")));
-    EXPECT_EQ(db::FleetServerSchema::require(*s).version, 1);
+    EXPECT_EQ(db::FleetServerSchema::require(*s).version, 2);
+
+    // A schema of the first version (no bulk load) is upgraded in place, its rows kept.
+    s->execScript("DROP FUNCTION fleet.bulk_load_begin(text); DROP FUNCTION fleet.bulk_load_end(text); "
+                  "UPDATE fleet.meta SET value = '1' WHERE key = 'schema_version'; "
+                  "INSERT INTO fleet.lcdata (arrester, mydate) VALUES (10500001, '2025-01-01 00:00:00')");
+    const CliRun upgrade = runCli(dir, init);
+    ASSERT_EQ(upgrade.code, 0) << upgrade.err.toStdString();
+    EXPECT_EQ(upgrade.out, QStringLiteral("upgraded the fleet schema from version 1 to 2\ngranted field1 the rights of a field PC\n"));
+    EXPECT_EQ(s->exec("SELECT count(*) FROM fleet.lcdata").text(0, 0), QStringLiteral("1"));
+    EXPECT_EQ(s->exec("SELECT to_regprocedure('fleet.bulk_load_begin(text)') IS NOT NULL").text(0, 0), QStringLiteral("t"));
 
     // A field role cannot make the schema.
     const CliRun byField = runCli(dir, {QStringLiteral("server"), QStringLiteral("init"), QStringLiteral("--server"), server(QStringLiteral("field2"))});
@@ -108,6 +118,34 @@ TEST_F(SchemaTest, AFieldRoleAddsAndReadsButCannotDeleteTruncateOrAlter) {
                          "SELECT fleet.unregister_sensor(10500001, '2025-01-01 00:00:00', 'test'); "
                          "SELECT fleet.refresh_statistics()"),
               QString());
+
+    // The bulk load: only into an empty table of readings, and never ending without the table's
+    // indexes.
+    EXPECT_TRUE(refusal(f, "SELECT fleet.bulk_load_begin('arrester')").contains(QStringLiteral("no bulk load into arrester")));
+    EXPECT_TRUE(refusal(f, "SELECT fleet.bulk_load_begin('fleet.meta; DROP SCHEMA fleet CASCADE')").contains(QStringLiteral("no bulk load into")));
+    const auto field = db::PgConnection::connect(server(f));
+    EXPECT_EQ(field->exec("SELECT fleet.bulk_load_begin('lcdata')").text(0, 0), QStringLiteral("f"));  // it holds a reading
+    EXPECT_EQ(s->exec("SELECT count(*) FROM fleet.lcdata").text(0, 0), QStringLiteral("1"));
+    EXPECT_TRUE(refusal(f, "BEGIN; SELECT fleet.bulk_load_begin('totalleakage'); COMMIT")
+                    .contains(QStringLiteral("a bulk load ended before the indexes of its table were built again")));
+    EXPECT_TRUE(refusal(f, "BEGIN; SELECT fleet.bulk_load_begin('totalleakage'); "
+                           "COPY fleet.totalleakage (arrester, mydate, totcurrent) FROM PROGRAM 'true'; COMMIT")
+                    .contains(QStringLiteral("pg_execute_server_program")));  // the load lends no right of the owner
+    EXPECT_EQ(refusal(f, "BEGIN; SELECT fleet.bulk_load_begin('totalleakage'); "
+                         "INSERT INTO fleet.totalleakage (arrester, mydate) VALUES (10500001, '2025-01-01 00:00:00'), "
+                         "(10500001, '2025-01-01 00:00:00'); SELECT fleet.bulk_load_end('totalleakage'); COMMIT")
+                  .contains(QStringLiteral("could not create unique index")),
+              true);
+    EXPECT_EQ(refusal(f, "BEGIN; SELECT fleet.bulk_load_begin('totalleakage'); "
+                         "INSERT INTO fleet.totalleakage (arrester, mydate) VALUES (10500001, '2025-01-01 00:00:00'); "
+                         "SELECT fleet.bulk_load_end('totalleakage'); COMMIT"),
+              QString());
+    EXPECT_EQ(s->exec("SELECT string_agg(indexname, ' ' ORDER BY indexname) FROM pg_indexes WHERE schemaname = 'fleet' "
+                      "AND tablename = 'totalleakage'")
+                  .text(0, 0),
+              QStringLiteral("totalleakage_pkey totalleakage_txid"));
+    EXPECT_TRUE(refusal(f, "INSERT INTO fleet.totalleakage (arrester, mydate) VALUES (10500001, '2025-01-01 00:00:00')")
+                    .contains(QStringLiteral("duplicate key")));
     // A role without the grants reads nothing.
     EXPECT_TRUE(refusal(QStringLiteral("field2"), "SELECT * FROM fleet.lcdata").contains(QStringLiteral("permission denied")));
 }

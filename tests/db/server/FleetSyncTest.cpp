@@ -1,6 +1,7 @@
 // Synchronising data directories through a real PostgreSQL server.
 #include "ServerFixture.h"
 
+#include "db/FleetSync.h"
 #include "db/FleetSyncState.h"
 
 using namespace varnek;
@@ -23,7 +24,87 @@ void campaign(const db::Database& db, std::int64_t id, const QString& station, s
     }
 }
 
+// Enough total readings of `sensors` sensors for a first sync to load an empty server in bulk.
+void manyTotals(const db::Database& db, int sensors, int each) {
+    db::Transaction tx(db);
+    for (int s = 0; s < sensors; ++s) {
+        addSensor(db, 10800000 + s, QStringLiteral("Kelso"));
+        for (int r = 0; r < each; ++r)
+            addTotal(db, 10800000 + s, QDateTime(QDate(2019, 1, 1), QTime(8, 0)).addSecs(qint64(r) * 3600), 0.3 + r * 1e-5);
+    }
+    tx.commit();
+}
+
+QString serverValue(const QString& conninfo, const char* sql) { return db::PgConnection::connect(conninfo)->exec(sql).text(0, 0); }
+
+constexpr const char* kTotalIndexes =
+    "SELECT string_agg(indexname, ' ' ORDER BY indexname) FROM pg_indexes WHERE schemaname = 'fleet' AND tablename = 'totalleakage'";
+
 }  // namespace
+
+TEST_F(ServerTest, AFirstSyncLoadsAnEmptyServerInBulkWithItsIndexesBuiltAgain) {
+    const QString a = newDir(QStringLiteral("a"));
+    manyTotals(*open(a), 60, 1000);
+    campaign(*open(a), 10500001, QStringLiteral("Millbrook"), {1, 2});
+    const QString conninfo = server(QStringLiteral("field1"));
+    const CliRun first = sync(a);
+    ASSERT_EQ(first.code, 0) << first.err.toStdString();
+    EXPECT_EQ(first.out, QStringLiteral("pushed: 61 sensor(s), 2 resistive reading(s), 60002 total reading(s), 2 surge(s)\n"
+                                        "pulled: 0 sensor(s), 0 resistive reading(s), 0 total reading(s), 0 surge(s)\n"));
+    // The total readings came in bulk, the two resistive ones in a batch; the keys hold again.
+    EXPECT_EQ(serverValue(conninfo, "SELECT string_agg(key, ' ' ORDER BY key) FROM fleet.meta WHERE key LIKE 'bulk_load.%'"),
+              QStringLiteral("bulk_load.totalleakage"));
+    EXPECT_EQ(serverValue(conninfo, kTotalIndexes), QStringLiteral("totalleakage_pkey totalleakage_txid"));
+    EXPECT_EQ(serverValue(conninfo, "SELECT count(*) FROM fleet.totalleakage"), QStringLiteral("60002"));
+
+    // Another PC's next readings go in by the batch, and each PC ends with everything.
+    const QString b = newDir(QStringLiteral("b"));
+    campaign(*open(b), 10800001, QStringLiteral("Kelso"), {20});
+    const CliRun second = sync(b, QStringLiteral("field2"));
+    ASSERT_EQ(second.code, 0) << second.err.toStdString();
+    EXPECT_TRUE(second.out.startsWith(QStringLiteral("pushed: 0 sensor(s), 1 resistive reading(s), 1 total reading(s), 1 surge(s)\n"
+                                                     "pulled: 60 sensor(s), 2 resistive reading(s), 60002 total reading(s), 2 surge(s)\n")))
+        << second.out.toStdString();
+    ASSERT_EQ(sync(a).code, 0);
+    EXPECT_EQ(content(a), content(b));
+}
+
+TEST_F(ServerTest, ARepeatedKeyHereOrCancellingLeavesTheEmptyServerAsItWas) {
+    const QString a = newDir(QStringLiteral("a"));
+    manyTotals(*open(a), 60, 1000);
+    const QString conninfo = server(QStringLiteral("field1"));
+
+    // Cancelled while the readings stream: nothing of them stays, the indexes are there, and no
+    // local file changed.
+    const auto before = fileHashes(a + QStringLiteral("/lcmdata"));
+    int steps = 0;
+    QStringList said;
+    db::FleetSync cancelled(a + QStringLiteral("/lcmdata"), conninfo, fixedClock());
+    EXPECT_THROW(cancelled.run([&](const QString& what, std::int64_t, std::int64_t) {
+        said << what;
+        return ++steps < 4;  // stops before the second batch of the stream, the first one sent
+    }),
+                 db::SyncCancelled);
+    EXPECT_TRUE(said.contains(QStringLiteral("pushing total readings"))) << said.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(serverValue(conninfo, "SELECT count(*) FROM fleet.totalleakage"), QStringLiteral("0"));
+    EXPECT_EQ(serverValue(conninfo, kTotalIndexes), QStringLiteral("totalleakage_pkey totalleakage_txid"));
+
+    // A reading here twice under one key, with two values: the bulk load gives way to the
+    // batches, which keep the first and tell of the second.
+    {
+        const auto db = open(a);
+        addTotal(*db, 10800007, QDateTime(QDate(2019, 1, 1), QTime(8, 0)), 9.5);
+    }
+    const CliRun r = sync(a);
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const QStringList lines = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 3) << r.out.toStdString();
+    EXPECT_EQ(lines[0], QStringLiteral("pushed: 60 sensor(s), 0 resistive reading(s), 60000 total reading(s), 0 surge(s)"));
+    EXPECT_TRUE(lines[2].startsWith(QStringLiteral("conflict: total reading of 10800007 at 2019-01-01 08:00:00: "))) << r.out.toStdString();
+    EXPECT_EQ(serverValue(conninfo, "SELECT count(*) FROM fleet.meta WHERE key LIKE 'bulk_load.%'"), QStringLiteral("0"));
+    EXPECT_EQ(serverValue(conninfo, kTotalIndexes), QStringLiteral("totalleakage_pkey totalleakage_txid"));
+    EXPECT_EQ(serverValue(conninfo, "SELECT count(*) FROM fleet.totalleakage"), QStringLiteral("60000"));
+}
 
 TEST_F(ServerTest, TwoPcsEndWithTheUnionAndASecondSyncChangesNothing) {
     const QString a = newDir(QStringLiteral("a")), b = newDir(QStringLiteral("b"));
@@ -293,16 +374,16 @@ TEST_F(ServerTest, FailuresNameTheServerAndLeaveTheLocalFilesAsTheyWere) {
     }
 
     // A schema newer than the program: refused, and the server's schema left alone.
-    cluster().superuserSql(QStringLiteral("UPDATE fleet.meta SET value = '2' WHERE key = 'schema_version'"));
+    cluster().superuserSql(QStringLiteral("UPDATE fleet.meta SET value = '3' WHERE key = 'schema_version'"));
     const CliRun r = sync(a);
     EXPECT_EQ(r.code, 1);
-    EXPECT_TRUE(r.err.contains(QStringLiteral("the fleet schema is version 2, newer than this program knows (1)"))) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("the fleet schema is version 3, newer than this program knows (2)"))) << r.err.toStdString();
     EXPECT_EQ(fileHashes(a + QStringLiteral("/lcmdata")), before);
     const CliRun init = runCli(a, {QStringLiteral("server"), QStringLiteral("init"), QStringLiteral("--server"), server(QStringLiteral("fleetadmin"))});
     EXPECT_EQ(init.code, 1);
     EXPECT_TRUE(init.err.contains(QStringLiteral("it is left as it is"))) << init.err.toStdString();
     const auto s = db::PgConnection::connect(server(QStringLiteral("fleetadmin")));
-    EXPECT_EQ(s->exec("SELECT value FROM fleet.meta WHERE key = 'schema_version'").text(0, 0), QStringLiteral("2"));
+    EXPECT_EQ(s->exec("SELECT value FROM fleet.meta WHERE key = 'schema_version'").text(0, 0), QStringLiteral("3"));
 
     // Wrong usage.
     EXPECT_EQ(runCli(a, {QStringLiteral("sync"), QStringLiteral("--server")}).code, 2);

@@ -76,7 +76,7 @@ private slots:
         QVERIFY(user::menu(w.get(), {"Database", "Fleet server..."}));
         QVERIFY(QTest::qWaitFor([&] { return !QApplication::activeModalWidget(); }, 20000));
         QVERIFY2(filled, qPrintable(result));
-        QCOMPARE(result, QStringLiteral("The fleet server answers, the login is right and the fleet schema is there (version 1)."));
+        QCOMPARE(result, QStringLiteral("The fleet server answers, the login is right and the fleet schema is there (version 2)."));
         const QString stored = h.settings->value(ProgramSettings::kFleetServerConnection).toString();
         QCOMPARE(stored, QStringLiteral("host='127.0.0.1' port='%1' dbname='fleet' user='field1' sslmode='disable'").arg(cluster().port()));
         QVERIFY(!QFile(h.dir.filePath(QStringLiteral("user.ini"))).open(QIODevice::ReadOnly) ||
