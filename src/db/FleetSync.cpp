@@ -231,8 +231,11 @@ private:
                 throw;
             }
             from = lastRow;
-            state_.setPushed(t, lastRow, keyText(t, lastValues));
+            // The bookmark of a batch that ends the table is written with the pull's; should the
+            // sync stop before, the batch goes again and the server keeps the rows it has.
+            if (rows == FleetSync::kBatchRows) state_.setPushed(t, lastRow, keyText(t, lastValues));
             step(what, from - start, end - start);
+            if (rows < FleetSync::kBatchRows) break;
         }
     }
 
@@ -349,6 +352,7 @@ private:
             }
             for (auto& [id, row] : latest) bookmarks.push_back(std::move(row));
         }
+        registrationsAgree_ = changed.empty() && deleted.empty();
         if (changed.empty() && deleted.empty() && bookmarks.empty()) return;
         step(QStringLiteral("pushing registrations"), 0, std::int64_t(changed.size() + deleted.size()));
 
@@ -601,7 +605,8 @@ private:
             const std::int64_t row = last.isNull(0) ? 0 : last.integer(0);
             state_.setPushed(ft.local, row, row == 0 ? QString() : state_.rowKey(ft.local, row));
         }
-        state_.agreeOnAll();
+        // Nothing changed here since the last agreement and nothing came: nothing to compare.
+        state_.agreeOnAll(!registrationsAgree_ || report_.pulled.sensors != 0);
         state_.setValue(QStringLiteral("last_sync"), toDbText(clock_()));
         tx.commit();
         local_.exec(QStringLiteral("DETACH DATABASE syncstage"));
@@ -687,6 +692,7 @@ private:
     QString origin_;
     QStringList ownXids_;
     bool bulkLoads_ = false;
+    bool registrationsAgree_ = false;  // this PC's registrations were its agreed copy's
     QSet<QString> reported_;
 };
 

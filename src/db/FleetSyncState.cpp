@@ -58,8 +58,10 @@ std::int64_t FleetSyncState::pushedRow(Table table) const {
 
 void FleetSyncState::setPushed(Table table, std::int64_t row, const QString& key) const {
     const QString name = QString::fromLatin1(tableInfo(table).sqlName);
+    Transaction both(db_);
     setValue(QStringLiteral("push.%1.row").arg(name), QString::number(row));
     setValue(QStringLiteral("push.%1.key").arg(name), key);
+    both.commit();
 }
 
 QString FleetSyncState::rowKey(Table table, std::int64_t row) const {
@@ -77,20 +79,23 @@ bool FleetSyncState::pushedRowStands(Table table) const {
     return rowKey(table, row) == value(QStringLiteral("push.%1.key").arg(name));
 }
 
-void FleetSyncState::agreeOnAll() const {
+void FleetSyncState::agreeOnAll(bool registrations) const {
     // Only what differs is written: a sync with nothing new writes next to nothing.
-    QStringList same;
-    for (const QString& f : fieldNames(Table::Arrester)) same << QStringLiteral("a.%1 IS g.%1").arg(f);
+    if (registrations) {
+        QStringList same;
+        for (const QString& f : fieldNames(Table::Arrester)) same << QStringLiteral("a.%1 IS g.%1").arg(f);
+        db_.exec(QStringLiteral(
+                     "DELETE FROM fleetsync.AGREED_ARRESTER WHERE ID IN (SELECT g.ID FROM fleetsync.AGREED_ARRESTER g "
+                     "  WHERE NOT EXISTS (SELECT 1 FROM main.ARRESTER a WHERE a.ID = g.ID AND %1)); "
+                     "INSERT INTO fleetsync.AGREED_ARRESTER SELECT a.* FROM main.ARRESTER a "
+                     "  WHERE NOT EXISTS (SELECT 1 FROM fleetsync.AGREED_ARRESTER g WHERE g.ID = a.ID)")
+                     .arg(same.join(QStringLiteral(" AND "))));
+    }
     db_.exec(QStringLiteral(
-                 "DELETE FROM fleetsync.AGREED_ARRESTER WHERE ID IN (SELECT g.ID FROM fleetsync.AGREED_ARRESTER g "
-                 "  WHERE NOT EXISTS (SELECT 1 FROM main.ARRESTER a WHERE a.ID = g.ID AND %1)); "
-                 "INSERT INTO fleetsync.AGREED_ARRESTER SELECT a.* FROM main.ARRESTER a "
-                 "  WHERE NOT EXISTS (SELECT 1 FROM fleetsync.AGREED_ARRESTER g WHERE g.ID = a.ID); "
                  "DELETE FROM fleetsync.AGREED_SURGE2LAST WHERE Arrester NOT IN (SELECT Arrester FROM surge2last.SURGE2LAST); "
                  "INSERT OR REPLACE INTO fleetsync.AGREED_SURGE2LAST SELECT l.* FROM surge2last.SURGE2LAST l "
                  "  WHERE NOT EXISTS (SELECT 1 FROM fleetsync.AGREED_SURGE2LAST g WHERE g.Arrester = l.Arrester "
-                 "    AND g.MyDate IS l.MyDate AND g.SeqNr IS l.SeqNr) ORDER BY l.MyDate, l.SeqNr")
-                 .arg(same.join(QStringLiteral(" AND "))));
+                 "    AND g.MyDate IS l.MyDate AND g.SeqNr IS l.SeqNr) ORDER BY l.MyDate, l.SeqNr"));
 }
 
 QString FleetSyncState::lastSync(const QString& lcmdataDir) {

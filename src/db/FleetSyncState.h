@@ -46,8 +46,9 @@ public:
     bool pushedRowStands(Table table) const;
     QString rowKey(Table table, std::int64_t row) const;
 
-    // Replaces the agreed copy of arrester.DB and surge2last.DB by the tables as they are now.
-    void agreeOnAll() const;
+    // Replaces the agreed copy of arrester.DB and surge2last.DB by the tables as they are now;
+    // without `registrations`, only that of surge2last.DB (the registrations are known to agree).
+    void agreeOnAll(bool registrations = true) const;
 
     // When this PC last completed a sync ("yyyy-MM-dd HH:mm:ss"), empty when never. Read without
     // taking the data directory's lock.

@@ -96,8 +96,11 @@ PgConnection::PgConnection(pg_conn* conn) : conn_(conn) {
     const QString host = QString::fromUtf8(PQhost(conn_));
     name_ = QStringLiteral("%1:%2/%3").arg(host, QString::fromUtf8(PQport(conn_)), QString::fromUtf8(PQdb(conn_)));
     // Text comparisons of time stamps must be byte order, whatever the database's locale.
+    // Every statement of ours is a walk along an index whose bounds the planner cannot see (they
+    // come as settings or parameters), so it guesses a large cost and would compile the statement
+    // to machine code first, which takes longer than the walk.
     execScript("SET client_encoding = 'UTF8'; SET search_path = pg_catalog, pg_temp; "
-               "SET extra_float_digits = 3; SET client_min_messages = warning");
+               "SET extra_float_digits = 3; SET client_min_messages = warning; SET jit = off");
 }
 
 PgConnection::~PgConnection() { PQfinish(conn_); }
