@@ -8,8 +8,10 @@
 //   FirstSync     the whole database into an empty server (peak memory of the sync process), and
 //                 psql's \copy of the same rows into plain tables of the same column types
 //   NothingNew    a second sync, and the whole `varnek-cli sensors` process on the same directory
-//   FleetOnServer `varnek-cli fleet --server`, and the local `varnek-cli fleet`
+//                 (medians of five rounds)
+//   FleetOnServer `varnek-cli fleet --server`, and the local `varnek-cli fleet` (medians of three)
 //   Campaign      a field PC's 30-sensor archive merged locally, then synced; and the merge alone
+//                 (five campaigns, the medians and the median ratio)
 //   TenPcs        ten PCs with a campaign each syncing at the same moment; and one of them alone
 //                 (on a fleet database of their own: a new PC's first sync would pull the whole
 //                 utility, which is FirstSync's measure, not this one's)
@@ -27,12 +29,14 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QThread>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -75,6 +79,20 @@ QString fieldServer(const char* role = "field1", const char* dbname = "fleet") {
 }
 double sync(const QString& dir, const char* role = "field1", const char* dbname = "fleet") {
     return timed(kCli, {QStringLiteral("--data-dir"), dir, QStringLiteral("sync"), QStringLiteral("--server"), fieldServer(role, dbname)});
+}
+
+// Waits for the server to finish what a large load leaves it (the autovacuum of the tables just
+// filled, a checkpoint), so that each figure measures its own work. VARNEK_BENCH_NO_SETTLE=1
+// measures straight after instead.
+void settle() {
+    if (qEnvironmentVariableIntValue("VARNEK_BENCH_NO_SETTLE")) return;
+    const auto c = db::PgConnection::connect(setup().cluster.conninfo(QStringLiteral("superuser")));
+    c->execScript("CHECKPOINT");
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 300000 &&
+           c->exec("SELECT count(*) FROM pg_stat_activity WHERE backend_type = 'autovacuum worker'").integer(0, 0) > 0)
+        QThread::msleep(200);
 }
 
 bool ready(benchmark::State& state) {
@@ -137,11 +155,25 @@ void BM_FirstSync(benchmark::State& state) {
     }
 }
 
+// Small figures are a few tens of milliseconds, where one stray disk flush weighs: each is the
+// median of several rounds, its reference measured in the same rounds.
+constexpr int kRounds = 5;
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? -1 : v[v.size() / 2];
+}
+
 void BM_NothingNew(benchmark::State& state) {
     if (!ready(state) || setup().pc.isEmpty()) return;
     for (auto _ : state) {
-        const double again = sync(setup().pc);
-        const double sensors = timed(kCli, {QStringLiteral("--data-dir"), setup().pc, QStringLiteral("sensors")});
+        settle();
+        std::vector<double> syncs, listings;
+        for (int round = 0; round < kRounds; ++round) {
+            syncs.push_back(sync(setup().pc));
+            listings.push_back(timed(kCli, {QStringLiteral("--data-dir"), setup().pc, QStringLiteral("sensors")}));
+        }
+        const double again = median(syncs), sensors = median(listings);
         report(state, "sync_s", again);
         report(state, "sensors_s", sensors);
         state.counters["sync_per_sensors"] = again / sensors;
@@ -152,16 +184,21 @@ void BM_NothingNew(benchmark::State& state) {
 void BM_FleetOnServer(benchmark::State& state) {
     if (!ready(state) || setup().pc.isEmpty()) return;
     for (auto _ : state) {
-        QString remoteOut, localOut;
+        settle();
         const QStringList args{QStringLiteral("fleet"), QStringLiteral("--csv")};
-        const double remote = timed(kCli, QStringList{QStringLiteral("--data-dir"), setup().pc} + args +
+        std::vector<double> remotes, locals;
+        for (int round = 0; round < 3; ++round) {
+            QString remoteOut, localOut;
+            remotes.push_back(timed(kCli, QStringList{QStringLiteral("--data-dir"), setup().pc} + args +
                                               QStringList{QStringLiteral("--server"), fieldServer("field2")},
-                                    &remoteOut);
-        const double local = timed(kCli, QStringList{QStringLiteral("--data-dir"), setup().pc} + args, &localOut);
+                                    &remoteOut));
+            locals.push_back(timed(kCli, QStringList{QStringLiteral("--data-dir"), setup().pc} + args, &localOut));
+            if (remoteOut != localOut) state.SkipWithError("the server's fleet differs from the local one");
+        }
+        const double remote = median(remotes), local = median(locals);
         report(state, "server_s", remote);
         report(state, "local_s", local);
         state.counters["server_per_local"] = remote / local;
-        if (remoteOut != localOut) state.SkipWithError("the server's fleet differs from the local one");
         state.SetIterationTime(remote);
     }
 }
@@ -196,17 +233,26 @@ std::vector<db::ArresterRecord> registered(std::size_t from, std::size_t count) 
 void BM_Campaign(benchmark::State& state) {
     if (!ready(state) || setup().pc.isEmpty()) return;
     for (auto _ : state) {
-        const QString field = campaign(QStringLiteral("field-campaign"), registered(0, 30), QDate(2099, 1, 15));
-        const QString archive = setup().work.filePath(QStringLiteral("campaign.zip"));
-        ScriptedPrompter quiet;
-        if (!admin::ExportOperation(field + QStringLiteral("/lcmdata")).run(archive, quiet).done())
-            return state.SkipWithError("export failed");
-        const double merge = timed(kCli, {QStringLiteral("--data-dir"), setup().pc, QStringLiteral("merge"), archive});
-        const double then = sync(setup().pc);
+        settle();
+        std::vector<double> merges, syncs, ratios;
+        for (int round = 0; round < kRounds; ++round) {
+            const QString field =
+                campaign(QStringLiteral("field-campaign%1").arg(round), registered(0, 30), QDate(2099, 1, 15).addDays(round));
+            const QString archive = setup().work.filePath(QStringLiteral("campaign%1.zip").arg(round));
+            ScriptedPrompter quiet;
+            if (!admin::ExportOperation(field + QStringLiteral("/lcmdata")).run(archive, quiet).done())
+                return state.SkipWithError("export failed");
+            const double merge = timed(kCli, {QStringLiteral("--data-dir"), setup().pc, QStringLiteral("merge"), archive});
+            const double then = sync(setup().pc);
+            merges.push_back(merge);
+            syncs.push_back(then);
+            ratios.push_back((merge + then) / merge);
+        }
+        const double merge = median(merges), then = median(syncs);
         report(state, "merge_s", merge);
         report(state, "sync_s", then);
         state.counters["merge_and_sync_s"] = merge + then;
-        state.counters["per_merge"] = (merge + then) / merge;
+        state.counters["per_merge"] = median(ratios);
         state.SetIterationTime(merge + then);
     }
 }
