@@ -118,7 +118,7 @@ void FleetMenu::runSync(const QString& conninfo, const std::optional<QString>& p
     connect(job, &FleetSyncJob::cancelled, this, [this, end] {
         end();
         prompterFor(context_, owner_)->inform(
-            QStringLiteral("The sync was stopped. What was sent stays on the server; the next sync completes the work."));
+            QStringLiteral("The sync was stopped. What the server had taken stays there; the next sync completes the work."));
     });
     connect(job, &FleetSyncJob::failed, this, [this, end, conninfo, source, pulled](const QString& reason, FleetSyncJob::Login login) {
         end();

@@ -276,7 +276,8 @@ private:
                 more = rows > 0;
                 return copy.take(!more);
             });
-            step(QStringLiteral("indexing %1s").arg(QString::fromLatin1(fleetTable(t).what)), end - start, end - start);
+            // How long the indexes take cannot be told: the bar goes busy.
+            step(QStringLiteral("indexing %1s").arg(QString::fromLatin1(fleetTable(t).what)), 0, 0);
             try {
                 server_.exec("SELECT fleet.bulk_load_end($1)", {bare});
             } catch (const ServerError& e) {

@@ -13,6 +13,8 @@
 
 #include <QDialogButtonBox>
 #include <QInputDialog>
+#include <QProgressDialog>
+#include <QRegularExpression>
 
 using namespace varnek;
 using namespace varnek::admin;
@@ -109,6 +111,72 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return user::entries(w->ComboSerial) == QStringList({"10500001", "10600001"}); }, 5000));
         clickInto(w->ComboStation);
         QCOMPARE(user::entries(w->ComboStation), QStringList({"AB", "North"}));
+    }
+
+    // A long first sync: the bar says what it is doing and moves; Cancel stops it at the next safe
+    // point, leaves the server's table as it was, and the next sync completes the work.
+    void aLongFirstSyncShowsItsStepAndCancelStopsIt() {
+        QVERIFY(freshServer());
+        Harness h;
+        h.seed({sensor(10500001, "AB", "T1", "R")});
+        const QDateTime first(QDate(2015, 1, 1), QTime(0, 0));
+        {
+            auto db = h.database();
+            db::Transaction tx(*db);
+            auto total = db->prepare(QStringLiteral("INSERT INTO TOTALLEAKAGE VALUES (10500001, ?1, 19, ?2, '')"));
+            for (int i = 0; i < 60000; ++i) {
+                total.reset();
+                total.bind(1, first.addSecs(qint64(i) * 3600)).bind(2, 0.3 + i * 1e-6).run();
+            }
+            tx.commit();
+        }
+        h.settings->setValue(ProgramSettings::kFleetServerConnection, cluster().conninfo(QStringLiteral("field1")));
+        auto w = h.window();
+        // The server holds the load at its 30 000th reading until the test lets it go on (or the
+        // test ends: the lock goes with its connection, before the window).
+        const auto holder = db::PgConnection::connect(cluster().conninfo(QStringLiteral("superuser")));
+        holder->execScript("SELECT pg_advisory_lock(4242)");
+        cluster().superuserSql(QStringLiteral(
+            "CREATE FUNCTION public.hold() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+            "IF NEW.mydate = '%1' THEN PERFORM pg_advisory_lock_shared(4242); PERFORM pg_advisory_unlock_shared(4242); END IF; "
+            "RETURN NEW; END $$; "
+            "CREATE TRIGGER hold BEFORE INSERT ON fleet.totalleakage FOR EACH ROW EXECUTE FUNCTION public.hold()")
+                                   .arg(first.addSecs(qint64(30000) * 3600).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))));
+        user::Questions stopped;
+        stopped.answer(QStringLiteral("OK"));
+        QVERIFY(user::menu(w.get(), {"Database", "Synchronise with fleet server"}));
+        QProgressDialog* bar = nullptr;
+        // Where the bar stands while the server is held depends on how much the connection takes
+        // in meanwhile; it is past the start.
+        static const QRegularExpression midway(QStringLiteral("^Pushing total readings \\([246]0000 of 60000\\)\\.\\.\\.$"));
+        QVERIFY2(QTest::qWaitFor([&] {
+                     bar = w->findChild<QProgressDialog*>(QStringLiteral("SyncProgress"));
+                     return bar && bar->isVisible() && midway.match(bar->labelText()).hasMatch() && bar->value() > 0;
+                 },
+                                 30000),
+                 qPrintable(bar ? bar->labelText() : QStringLiteral("no bar")));
+        QCOMPARE(bar->windowTitle(), QStringLiteral("Synchronise with fleet server"));
+        user::screenshot(bar, QStringLiteral("sync-progress"));
+        auto* cancel = bar->findChild<QPushButton*>();
+        QVERIFY(cancel && cancel->text() == QStringLiteral("Cancel"));
+        QVERIFY(user::click(cancel));
+        QTRY_COMPARE(bar->labelText(), QStringLiteral("Stopping at the next safe point..."));
+        holder->execScript("SELECT pg_advisory_unlock(4242)");
+        QVERIFY(QTest::qWaitFor([&] { return !stopped.asked().isEmpty() && stopped.pending() == 0; }, 30000));
+        QCOMPARE(stopped.texts().front(),
+                 QStringLiteral("The sync was stopped. What the server had taken stays there; the next sync completes the work."));
+        const auto owner = db::PgConnection::connect(cluster().conninfo(QStringLiteral("fleetadmin")));
+        QCOMPARE(owner->exec("SELECT count(*) FROM fleet.totalleakage").text(0, 0), QStringLiteral("0"));
+
+        cluster().superuserSql(QStringLiteral("DROP TRIGGER hold ON fleet.totalleakage"));
+        user::Questions done;
+        done.answer(QStringLiteral("OK"));
+        QVERIFY(user::menu(w.get(), {"Database", "Synchronise with fleet server"}));
+        QVERIFY(QTest::qWaitFor([&] { return !done.asked().isEmpty() && done.pending() == 0; }, 30000));
+        QCOMPARE(done.texts().front(), QStringLiteral("Synchronised with the fleet server.\n\n"
+                                                      "pushed: 1 sensor(s), 0 resistive reading(s), 60000 total reading(s), 0 surge(s)\n"
+                                                      "pulled: 0 sensor(s), 0 resistive reading(s), 0 total reading(s), 0 surge(s)"));
+        QCOMPARE(owner->exec("SELECT count(*) FROM fleet.totalleakage").text(0, 0), QStringLiteral("60000"));
     }
 
     // A failure names the server and libpq's reason; the password the server asks for is asked.
