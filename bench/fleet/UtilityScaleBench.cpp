@@ -94,17 +94,45 @@ QDate lastDay(const db::Database& db) {
     return db::fromDbText(s.text(0)).date().addDays(3);
 }
 
+// Seconds to read every table file once, from the start to the end, out of a cold cache: what
+// the disk gives at best, the yardstick of a cold evaluation.
+double readTableFilesCold() {
+    evict();
+    QElapsedTimer clock;
+    clock.start();
+    const QDir dir(lcmdata());
+    std::vector<char> buffer(1 << 20);
+    for (const QString& name : dir.entryList({QStringLiteral("*.DB")}, QDir::Files)) {
+        const int fd = ::open(dir.filePath(name).toLocal8Bit().constData(), O_RDONLY);
+        if (fd < 0) continue;
+        while (::read(fd, buffer.data(), buffer.size()) > 0) {
+        }
+        ::close(fd);
+    }
+    return double(clock.nsecsElapsed()) / 1e9;
+}
+
 void BM_FleetEvaluation(benchmark::State& state) {
     if (!ready(state)) return;
     Connection c(state);
     const QDate asOf = lastDay(c.current());
     std::size_t rows = 0;
+    double evaluating = 0;
     for (auto _ : state) {
-        const auto fleet = analysis::evaluateFleet(c.before(state), asOf, analysis::FleetSettings{});
+        const db::Database& db = c.before(state);
+        QElapsedTimer clock;
+        clock.start();
+        const auto fleet = analysis::evaluateFleet(db, asOf, analysis::FleetSettings{});
+        evaluating += double(clock.nsecsElapsed()) / 1e9;
         rows = fleet.size();
         benchmark::DoNotOptimize(fleet.data());
     }
     state.counters["sensors"] = static_cast<double>(rows);
+    if (state.range(0) != 0) {
+        const double read = readTableFilesCold();
+        state.counters["read_files_s"] = read;
+        state.counters["per_read"] = evaluating / double(state.iterations()) / read;
+    }
 }
 
 // The whole command as a user runs it, opening the database included.
