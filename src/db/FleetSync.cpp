@@ -255,7 +255,15 @@ private:
         begin();
         try {
             const PgResult xid = server_.exec("SELECT pg_current_xact_id()::text");
-            if (server_.exec("SELECT fleet.bulk_load_begin($1)", {bare}).text(0, 0) != QStringLiteral("t")) {
+            bool empty = false;
+            try {
+                empty = server_.exec("SELECT fleet.bulk_load_begin($1)", {bare}).text(0, 0) == QStringLiteral("t");
+            } catch (const ServerError& e) {
+                // A role granted before the schema had the bulk load may not use it.
+                if (!e.isInsufficientPrivilege()) throw;
+                bulkLoads_ = false;
+            }
+            if (!empty) {
                 rollback();
                 return false;
             }

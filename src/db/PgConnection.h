@@ -26,6 +26,7 @@ public:
     // or "needs-password" (the server wants one none was given for); else empty.
     const QString& sqlState() const { return sqlState_; }
     bool isUniqueViolation() const { return sqlState_ == QStringLiteral("23505"); }
+    bool isInsufficientPrivilege() const { return sqlState_ == QStringLiteral("42501"); }
     bool needsPassword() const { return sqlState_ == QStringLiteral("needs-password"); }
     bool isWrongPassword() const { return sqlState_ == QStringLiteral("28P01"); }
 

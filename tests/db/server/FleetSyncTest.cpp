@@ -106,6 +106,19 @@ TEST_F(ServerTest, ARepeatedKeyHereOrCancellingLeavesTheEmptyServerAsItWas) {
     EXPECT_EQ(serverValue(conninfo, "SELECT count(*) FROM fleet.totalleakage"), QStringLiteral("60000"));
 }
 
+TEST_F(ServerTest, ARoleGrantedBeforeTheBulkLoadSyncsByTheBatch) {
+    cluster().superuserSql(QStringLiteral("REVOKE EXECUTE ON FUNCTION fleet.bulk_load_begin(text), fleet.bulk_load_end(text) FROM field1"));
+    const QString a = newDir(QStringLiteral("a"));
+    manyTotals(*open(a), 60, 1000);
+    const CliRun r = sync(a);
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.startsWith(QStringLiteral("pushed: 60 sensor(s), 0 resistive reading(s), 60000 total reading(s), 0 surge(s)\n")))
+        << r.out.toStdString();
+    const QString conninfo = server(QStringLiteral("field1"));
+    EXPECT_EQ(serverValue(conninfo, "SELECT count(*) FROM fleet.meta WHERE key LIKE 'bulk_load.%'"), QStringLiteral("0"));
+    EXPECT_EQ(serverValue(conninfo, "SELECT count(*) FROM fleet.totalleakage"), QStringLiteral("60000"));
+}
+
 TEST_F(ServerTest, TwoPcsEndWithTheUnionAndASecondSyncChangesNothing) {
     const QString a = newDir(QStringLiteral("a")), b = newDir(QStringLiteral("b"));
     {
