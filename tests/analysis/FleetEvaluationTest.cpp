@@ -3,6 +3,7 @@
 #include "analysis/FleetColumns.h"
 #include "analysis/FleetEvaluation.h"
 #include "base/ProgramSettings.h"
+#include "db/FleetQueries.h"
 #include "db/StaPosPha.h"
 
 #include <QSettings>
@@ -273,6 +274,34 @@ TEST_F(FleetTest, AStationChoosesItsSensors) {
     EXPECT_EQ(rows[0].id, 10300002);
     EXPECT_EQ(rows[0].status, FleetStatus::Ok);
     EXPECT_EQ(evaluate().size(), 2u);
+}
+
+// Reads whose later queries bring a sensor registered after the list of sensors was read, as a
+// sync landing between the queries can: its rows are passed over, the listed sensors judged.
+class ReadsWithALateSensor : public db::FleetReads {
+public:
+    void sensors(const QString&, const std::function<void(const Sensor&)>& each) const override {
+        each({10500001, QStringLiteral("AB"), QStringLiteral("T1"), QStringLiteral("R"), QStringLiteral("AB__T1__R__"), QStringLiteral("VX-12")});
+    }
+    void resistiveTrendWindows(const QString&, const QString&, int, const std::function<void(const ResistiveRow&)>& each) const override {
+        each({10500001, QStringLiteral("2025-05-01 12:00:00"), 40.0, 100.0});
+        each({10500002, QStringLiteral("2025-05-01 12:00:00"), 90.0, 100.0});
+    }
+    void totalEnds(const QString&, const QString&, const std::function<void(const TotalEnds&)>& each) const override {
+        each({10500002, 0.5, QStringLiteral("2025-05-01 12:00:00"), 0.6});
+        each({10500001, 0.5, QStringLiteral("2025-05-01 12:00:00"), 0.55});
+    }
+    void surgeCounts(const QString&, const QString&, const QString&, int, const std::function<void(const SurgeCount&)>& each) const override {
+        each({10500002, 3, 1});
+    }
+};
+
+TEST(FleetReadsTest, ASensorRegisteredBetweenTheReadsIsPassedOver) {
+    const std::vector<FleetRow> rows = evaluateFleet(ReadsWithALateSensor(), kAsOf, FleetSettings{});
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].id, 10500001);
+    EXPECT_DOUBLE_EQ(*rows[0].totCurrent, 0.55);
+    EXPECT_EQ(rows[0].surges, 0);
 }
 
 TEST(FleetSettings, ReadsThresholdsAndKeepsDefaultsForBadValues) {
