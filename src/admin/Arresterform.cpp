@@ -1,4 +1,5 @@
 #include "admin/Arresterform.h"
+#include "admin/OpeningNotice.h"
 
 #include "admin/AddQuestionPrompter.h"
 #include "admin/AdminTexts.h"
@@ -73,6 +74,7 @@ TFormArrester::TFormArrester(const AppContext& context, QWidget* owner, Clock cl
     loadTypes();
     loadSerials();
     noticeSupersededReadings(context_, this);
+    noticeScatteredHistory(context_, this);
 }
 
 TFormArrester::~TFormArrester() = default;

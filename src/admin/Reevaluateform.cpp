@@ -1,4 +1,5 @@
 #include "admin/Reevaluateform.h"
+#include "admin/OpeningNotice.h"
 
 #include "widgets/WindowFrame.h"
 
@@ -305,69 +306,6 @@ void TFormReevaluate::reject() {
 
 // --- The notice when the administration window opens ---
 
-namespace {
-
-const QString kNoticeName = QStringLiteral("superseded maker data");
-
-// The check of the notice on a worker of its own, with a connection of its own; it lives as long
-// as its window, whose closing waits for a check still running. The notice waits for the window
-// to show, whichever comes first.
-class SupersededCheck : public QObject {
-public:
-    SupersededCheck(const AppContext& context, QWidget* window) : QObject(window), context_(context), window_(window) {
-        window->installEventFilter(this);
-        const QString lcmdata = context.paths.lcmdataDir;
-        const QString file = context.paths.manufacturerFile();
-        const QString password =
-            context.settings ? context.settings->value(ProgramSettings::kManufacturerPassword).toString() : QString();
-        worker_.post([this, lcmdata, file, password] {
-            int sensors = 0;
-            try {
-                const auto data = db::ManufacturerData::open(file, password);
-                const auto db = db::Database::open(lcmdata);
-                sensors = ReevaluationJob::sensorsOnSupersededData(*db, *data);
-            } catch (const db::DbError&) {
-                // Without maker data or tables nothing is known to be superseded; the window says
-                // what is wrong with them where they are used.
-            }
-            postTo(this, [this, sensors] {
-                sensors_ = sensors;
-                tell();
-            });
-        });
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == window_ && event->type() == QEvent::Show) {
-            shown_ = true;
-            // After the window has drawn itself, so the notice stands over it.
-            postTo(this, [this] { tell(); });
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    void tell() {
-        if (!shown_ || sensors_ <= 0 || told_) return;
-        // Only to a user who is looking at the window, not into another dialog; else next time.
-        const QWidget* modal = QApplication::activeModalWidget();
-        if (context_.toldOnce->contains(kNoticeName) || (modal && modal != window_) || !window_->isVisible()) return;
-        told_ = true;
-        context_.toldOnce->insert(kNoticeName);
-        context_.makePrompter(window_)->inform(supersededNotice(sensors_));
-    }
-
-    const AppContext& context_;
-    QWidget* window_;
-    int sensors_ = -1;
-    bool shown_ = false;
-    bool told_ = false;
-    WorkerThread worker_;  // last: a check still running ends before the rest goes
-};
-
-}  // namespace
-
 QString supersededNotice(int sensors) {
     return QStringLiteral("Readings of %1 in this database were evaluated with maker data that have changed since. Their "
                           "stored values, and the fleet statuses and reports built on them, do not yet follow the current "
@@ -377,8 +315,21 @@ QString supersededNotice(int sensors) {
 }
 
 void noticeSupersededReadings(const AppContext& context, QWidget* window) {
-    if (!context.makePrompter || context.toldOnce->contains(kNoticeName)) return;
-    new SupersededCheck(context, window);
+    const QString lcmdata = context.paths.lcmdataDir;
+    const QString file = context.paths.manufacturerFile();
+    const QString password = context.settings ? context.settings->value(ProgramSettings::kManufacturerPassword).toString() : QString();
+    noticeOnceWhenShown(context, window, QStringLiteral("superseded maker data"), [lcmdata, file, password]() -> QString {
+        try {
+            const auto data = db::ManufacturerData::open(file, password);
+            const auto db = db::Database::open(lcmdata);
+            const int sensors = ReevaluationJob::sensorsOnSupersededData(*db, *data);
+            return sensors > 0 ? supersededNotice(sensors) : QString();
+        } catch (const db::DbError&) {
+            // Without maker data or tables nothing is known to be superseded; the window says
+            // what is wrong with them where they are used.
+            return {};
+        }
+    });
 }
 
 }  // namespace varnek::admin

@@ -5,6 +5,7 @@
 #include "Cli.h"
 #include "admin/CompactOperation.h"
 #include "db/DatabaseLock.h"
+#include "db/HistoryLayout.h"
 
 #include <QRegularExpression>
 #include <QTextStream>
@@ -95,4 +96,34 @@ TEST(Compact, StoppedOrRefusedLeavesEveryFileAsItWas) {
         EXPECT_TRUE(r.message.contains(QStringLiteral("the receive session"))) << r.message.toStdString();
         EXPECT_EQ(fileHashes(g.lcmdata), held);
     }
+}
+
+// A history grown campaign by campaign is found scattered, and in order once compacted; a small
+// one is too small to judge.
+TEST(Compact, AScatteredHistoryIsFoundAndCompactingPutsItInOrder) {
+    Grown small;
+    EXPECT_EQ(db::HistoryLayout::inOrderShare(*db::Database::open(small.lcmdata), db::Table::TotalLeakage), std::nullopt);
+    EXPECT_FALSE(db::HistoryLayout::scattered(*db::Database::open(small.lcmdata)));
+
+    QTemporaryDir dir;
+    const QString lcmdata = dir.filePath(QStringLiteral("lcmdata"));
+    {
+        const auto db = db::Database::open(lcmdata);
+        for (int c = 0; c < 120; ++c) {  // 60 000 total readings, about 3 MB of index
+            db::Transaction t(*db);
+            for (int s = 0; s < 500; ++s) addTotal(*db, 10500000 + s, at(1, 0).addDays(c * 30).addSecs(s * 60), 0.5 + c);
+            t.commit();
+        }
+    }
+    const auto grown = db::HistoryLayout::inOrderShare(*db::Database::open(lcmdata), db::Table::TotalLeakage);
+    ASSERT_TRUE(grown.has_value());
+    EXPECT_LT(*grown, 0.2);
+    EXPECT_TRUE(db::HistoryLayout::scattered(*db::Database::open(lcmdata)));
+
+    ScriptedPrompter yes({}, Prompter::Button::Ok);
+    ASSERT_EQ(CompactOperation(lcmdata, fixedClock()).run(yes).outcome, ArchiveResult::Outcome::Done);
+    const auto compacted = db::HistoryLayout::inOrderShare(*db::Database::open(lcmdata), db::Table::TotalLeakage);
+    ASSERT_TRUE(compacted.has_value());
+    EXPECT_GT(*compacted, 0.9);
+    EXPECT_FALSE(db::HistoryLayout::scattered(*db::Database::open(lcmdata)));
 }

@@ -5,6 +5,7 @@
 #include "admin/ArchiveTexts.h"
 #include "admin/DatabaseMenu.h"
 #include "admin/ExportOperation.h"
+#include "admin/OpeningNotice.h"
 #include "base/SaveLocations.h"
 
 #include <QFileDialog>
@@ -205,6 +206,49 @@ private slots:
         QVERIFY(questions.unexpected().isEmpty());
         QVERIFY(QTest::qWaitFor([&] { return user::entries(w->ComboSerial) == QStringList({"10500001", "10500002"}); }, 5000));
         QCOMPARE(h.count(), 2);
+    }
+
+    // A history grown campaign by campaign: when the window opens the user is told once in the
+    // run that it lies scattered and pointed to "Compact database"; compacted, nothing is said.
+    void aScatteredHistoryIsToldOnceAndCompactingPutsItInOrder() {
+        Harness h;
+        h.seed({sensor(10500001, "AB", "T1", "R")});
+        {
+            const auto db = h.database();
+            auto total = db->prepare(QStringLiteral("INSERT INTO TOTALLEAKAGE VALUES (?1, ?2, 19, 0.5, '')"));
+            for (int c = 0; c < 120; ++c) {
+                db::Transaction t(*db);
+                for (int s = 0; s < 500; ++s) {
+                    total.reset();
+                    total.bind(1, 10500000 + s).bind(2, QDateTime(QDate(2015, 1, 1), QTime(8, 0)).addDays(c * 30).addSecs(s * 60)).run();
+                }
+                t.commit();
+            }
+        }
+        std::unique_ptr<TFormArrester> w;
+        {
+            user::Questions notice;
+            notice.answer(QStringLiteral("OK"));
+            w = h.window();
+            QVERIFY(QTest::qWaitFor([&] { return notice.asked().size() == 1 && notice.pending() == 0; }, 20000));
+            QCOMPARE(notice.asked().front().icon, QMessageBox::Information);
+            QCOMPARE(notice.texts().front(), scatteredHistoryNotice());
+            QVERIFY(notice.texts().front().contains(QStringLiteral("Database > Compact database")));
+        }
+
+        user::Questions compact;
+        compact.answer(QStringLiteral("OK")).answer(QStringLiteral("OK"));
+        QVERIFY(user::menu(w.get(), {"Database", "Compact database"}));
+        QVERIFY(QTest::qWaitFor([&] { return compact.asked().size() == 2 && compact.pending() == 0; }, 60000));
+        QVERIFY2(compact.texts().at(1).startsWith(QStringLiteral("The database is compacted: ")), qPrintable(compact.texts().at(1)));
+        w.reset();
+
+        // In order now: a window opened in a later run (nothing told yet) says nothing.
+        h.context.toldOnce->clear();
+        user::Questions none;
+        auto again = h.window();
+        QTest::qWait(3000);
+        QVERIFY2(none.asked().isEmpty(), qPrintable(none.texts().join(QLatin1Char('|'))));
     }
 };
 
