@@ -12,8 +12,11 @@ namespace {
 constexpr int kSampleLeaves = 2000;
 // Below this many leaf pages (2 MB) the index is read in a moment however it lies.
 constexpr int kLeavesThatMatter = 500;
-// A compacted index has nearly all its leaves in a row (0.98 on a utility's database); one grown
-// in place nearly none.
+// A leaf this few pages after the one before it is read with it by the system's read-ahead. A
+// table and its index filled together in key order alternate their pages, which reads as well.
+constexpr std::int64_t kNearPages = 32;
+// A compacted index, or one filled in key order, has nearly all its leaves near the one before
+// (1.00 on a utility's database); one grown campaign by campaign nearly none (0.01).
 constexpr double kScatteredBelow = 0.5;
 
 }  // namespace
@@ -28,7 +31,7 @@ std::optional<double> inOrderShare(const Database& db, Table table) {
     std::int64_t previous = -1;
     while (s.step()) {
         const std::int64_t page = s.integer(0);
-        if (page == previous + 1) ++following;
+        if (previous >= 0 && page > previous && page - previous <= kNearPages) ++following;
         previous = page;
         ++leaves;
     }

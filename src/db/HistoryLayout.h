@@ -15,7 +15,7 @@ class Database;
 namespace HistoryLayout {
 
 // Of the first leaf pages of the history index of `table` (LCData or TotalLeakage), in key order:
-// the share that lies right after the one before it in the file. Nothing when the index is too
+// the share that lies shortly after the one before it in the file (within 128 KB). Nothing when the index is too
 // small for its order to matter. Reads a few megabytes at most.
 std::optional<double> inOrderShare(const Database& db, Table table);
 

@@ -98,12 +98,25 @@ TEST(Compact, StoppedOrRefusedLeavesEveryFileAsItWas) {
     }
 }
 
-// A history grown campaign by campaign is found scattered, and in order once compacted; a small
-// one is too small to judge.
+// A history grown campaign by campaign is found scattered, and in order once compacted; one
+// written in key order (its pages alternating with the table's) is in order; a small one is too
+// small to judge.
 TEST(Compact, AScatteredHistoryIsFoundAndCompactingPutsItInOrder) {
     Grown small;
     EXPECT_EQ(db::HistoryLayout::inOrderShare(*db::Database::open(small.lcmdata), db::Table::TotalLeakage), std::nullopt);
     EXPECT_FALSE(db::HistoryLayout::scattered(*db::Database::open(small.lcmdata)));
+
+    QTemporaryDir inKeyOrder;
+    {
+        const auto db = db::Database::open(inKeyOrder.filePath(QStringLiteral("lcmdata")));
+        db::Transaction t(*db);
+        for (int r = 0; r < 60000; ++r) addTotal(*db, 10500001, at(1, 0).addSecs(qint64(r) * 3600), 0.3);
+        t.commit();
+        const auto share = db::HistoryLayout::inOrderShare(*db, db::Table::TotalLeakage);
+        ASSERT_TRUE(share.has_value());
+        EXPECT_GT(*share, 0.9);
+        EXPECT_FALSE(db::HistoryLayout::scattered(*db));
+    }
 
     QTemporaryDir dir;
     const QString lcmdata = dir.filePath(QStringLiteral("lcmdata"));
