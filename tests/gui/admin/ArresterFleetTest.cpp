@@ -142,29 +142,32 @@ private slots:
             "RETURN NEW; END $$; "
             "CREATE TRIGGER hold BEFORE INSERT ON fleet.totalleakage FOR EACH ROW EXECUTE FUNCTION public.hold()")
                                    .arg(first.addSecs(qint64(30000) * 3600).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))));
-        user::Questions stopped;
-        stopped.answer(QStringLiteral("OK"));
-        QVERIFY(user::menu(w.get(), {"Database", "Synchronise with fleet server"}));
-        QProgressDialog* bar = nullptr;
-        // Where the bar stands while the server is held depends on how much the connection takes
-        // in meanwhile; it is past the start.
-        static const QRegularExpression midway(QStringLiteral("^Pushing total readings \\([246]0000 of 60000\\)\\.\\.\\.$"));
-        QVERIFY2(QTest::qWaitFor([&] {
-                     bar = w->findChild<QProgressDialog*>(QStringLiteral("SyncProgress"));
-                     return bar && bar->isVisible() && midway.match(bar->labelText()).hasMatch() && bar->value() > 0;
-                 },
-                                 30000),
-                 qPrintable(bar ? bar->labelText() : QStringLiteral("no bar")));
-        QCOMPARE(bar->windowTitle(), QStringLiteral("Synchronise with fleet server"));
-        user::screenshot(bar, QStringLiteral("sync-progress"));
-        auto* cancel = bar->findChild<QPushButton*>();
-        QVERIFY(cancel && cancel->text() == QStringLiteral("Cancel"));
-        QVERIFY(user::click(cancel));
-        QTRY_COMPARE(bar->labelText(), QStringLiteral("Stopping at the next safe point..."));
-        holder->execScript("SELECT pg_advisory_unlock(4242)");
-        QVERIFY(QTest::qWaitFor([&] { return !stopped.asked().isEmpty() && stopped.pending() == 0; }, 30000));
-        QCOMPARE(stopped.texts().front(),
-                 QStringLiteral("The sync was stopped. What the server had taken stays there; the next sync completes the work."));
+        {
+            // The answers of this run's one message, apart from the next run's.
+            user::Questions stopped;
+            stopped.answer(QStringLiteral("OK"));
+            QVERIFY(user::menu(w.get(), {"Database", "Synchronise with fleet server"}));
+            QProgressDialog* bar = nullptr;
+            // Where the bar stands while the server is held depends on how much the connection takes
+            // in meanwhile; it is past the start.
+            static const QRegularExpression midway(QStringLiteral("^Pushing total readings \\([246]0000 of 60000\\)\\.\\.\\.$"));
+            QVERIFY2(QTest::qWaitFor([&] {
+                         bar = w->findChild<QProgressDialog*>(QStringLiteral("SyncProgress"));
+                         return bar && bar->isVisible() && midway.match(bar->labelText()).hasMatch() && bar->value() > 0;
+                     },
+                                     30000),
+                     qPrintable(bar ? bar->labelText() : QStringLiteral("no bar")));
+            QCOMPARE(bar->windowTitle(), QStringLiteral("Synchronise with fleet server"));
+            user::screenshot(bar, QStringLiteral("sync-progress"));
+            auto* cancel = bar->findChild<QPushButton*>();
+            QVERIFY(cancel && cancel->text() == QStringLiteral("Cancel"));
+            QVERIFY(user::click(cancel));
+            QTRY_COMPARE(bar->labelText(), QStringLiteral("Stopping at the next safe point..."));
+            holder->execScript("SELECT pg_advisory_unlock(4242)");
+            QVERIFY(QTest::qWaitFor([&] { return !stopped.asked().isEmpty() && stopped.pending() == 0; }, 30000));
+            QCOMPARE(stopped.texts().front(),
+                     QStringLiteral("The sync was stopped. What the server had taken stays there; the next sync completes the work."));
+        }
         const auto owner = db::PgConnection::connect(cluster().conninfo(QStringLiteral("fleetadmin")));
         QCOMPARE(owner->exec("SELECT count(*) FROM fleet.totalleakage").text(0, 0), QStringLiteral("0"));
 

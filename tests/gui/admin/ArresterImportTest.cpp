@@ -236,11 +236,13 @@ private slots:
             QVERIFY(notice.texts().front().contains(QStringLiteral("Database > Compact database")));
         }
 
-        user::Questions compact;
-        compact.answer(QStringLiteral("OK")).answer(QStringLiteral("OK"));
-        QVERIFY(user::menu(w.get(), {"Database", "Compact database"}));
-        QVERIFY(QTest::qWaitFor([&] { return compact.asked().size() == 2 && compact.pending() == 0; }, 60000));
-        QVERIFY2(compact.texts().at(1).startsWith(QStringLiteral("The database is compacted: ")), qPrintable(compact.texts().at(1)));
+        {
+            user::Questions compact;
+            compact.answer(QStringLiteral("OK")).answer(QStringLiteral("OK"));
+            QVERIFY(user::menu(w.get(), {"Database", "Compact database"}));
+            QVERIFY(QTest::qWaitFor([&] { return compact.asked().size() == 2 && compact.pending() == 0; }, 60000));
+            QVERIFY2(compact.texts().at(1).startsWith(QStringLiteral("The database is compacted: ")), qPrintable(compact.texts().at(1)));
+        }
         w.reset();
 
         // In order now: a window opened in a later run (nothing told yet) says nothing.
