@@ -19,8 +19,10 @@
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QKeySequence>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -243,6 +245,21 @@ inline bool type(const QString& text) {
     QTest::keyClicks(target, text);
     settle();
     return true;
+}
+
+// Answers a file dialog as a user does: clicks into its name field, replaces what the dialog
+// proposed with `path`, and presses Enter. Other dialogs are left alone.
+inline std::function<void(QWidget*)> fileDialogAnswer(const QString& path) {
+    return [path](QWidget* dialog) {
+        if (!qobject_cast<QFileDialog*>(dialog)) return;
+        (void)QTest::qWaitForWindowActive(dialog, 5000);
+        if (auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+            click(field);
+            key(Qt::Key_A, Qt::ControlModifier);
+        }
+        type(path);
+        key(Qt::Key_Return);
+    };
 }
 
 // Closes a window from its title bar (the window manager's close; offscreen the same request

@@ -85,7 +85,7 @@ TEST_F(ServerTest, KilledAtRandomMomentsTheNextSyncCompletesTheWork) {
 
 TEST_F(ServerTest, TheServerStoppedDuringASyncTheNextSyncCompletes) {
     const QString a = newDir(QStringLiteral("a"));
-    largeDatabase(*open(a), 60, 500);
+    largeDatabase(*open(a), 120, 500);  // 60 000 readings of each kind: an empty server loads them in bulk
     const QString conninfo = server(QStringLiteral("field1"));
     QProcess p;
     p.start(kCli, {QStringLiteral("--data-dir"), a, QStringLiteral("sync"), QStringLiteral("--server"), conninfo});

@@ -32,19 +32,6 @@ QString exportOneSensor(const QTemporaryDir& dir) {
     return archive;
 }
 
-// Answers an open dialog with `path` typed into its file name field.
-std::function<void(QWidget*)> openFile(const QString& path) {
-    return [path](QWidget* dialog) {
-        if (!qobject_cast<QFileDialog*>(dialog)) return;
-        (void)QTest::qWaitForWindowActive(dialog, 5000);
-        if (auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
-            user::click(field);
-            user::key(Qt::Key_A, Qt::ControlModifier);
-        }
-        user::type(path);
-        user::key(Qt::Key_Return);
-    };
-}
 
 }  // namespace
 
@@ -110,7 +97,7 @@ private slots:
         const auto backups = [&] { return QDir(h.context.paths.lcmdataDir).entryList({QStringLiteral("*.BAK")}, QDir::Files); };
         {
             user::Questions questions;
-            questions.onDialog(openFile(notes));
+            questions.onDialog(user::fileDialogAnswer(notes));
             questions.answer(QStringLiteral("OK"));
             QVERIFY(user::menu(w.get(), {"Database", "Import"}));
             QVERIFY(QTest::qWaitFor([&] { return questions.asked().size() == 1 && questions.pending() == 0; }, 10000));
@@ -122,7 +109,7 @@ private slots:
         }
         for (const QString& answer : {QStringLiteral("Enter"), QStringLiteral("Esc")}) {
             user::Questions questions;
-            questions.onDialog(openFile(archive));
+            questions.onDialog(user::fileDialogAnswer(archive));
             questions.answer(answer);
             QVERIFY(user::menu(w.get(), {"Database", "Import"}));
             QVERIFY(QTest::qWaitFor([&] { return questions.asked().size() == 1 && questions.pending() == 0; }, 10000));

@@ -145,19 +145,6 @@ bool numbersSorted(const QStringList& texts, bool ascending) {
     return true;
 }
 
-// Answers the save dialog with `name` typed into its file name field.
-std::function<void(QWidget*)> saveAs(const QString& name) {
-    return [name](QWidget* dialog) {
-        if (!qobject_cast<QFileDialog*>(dialog)) return;
-        (void)QTest::qWaitForWindowActive(dialog, 5000);
-        if (auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
-            user::click(field);
-            user::key(Qt::Key_A, Qt::ControlModifier);
-        }
-        user::type(name);
-        user::key(Qt::Key_Return);
-    };
-}
 
 // Back in a window once the window it opened has gone (offscreen the helpers activate it).
 bool backIn(QWidget* window) {
@@ -264,7 +251,7 @@ private slots:
 
         // Back to all stations; the CSV saved is the command line's, byte for byte.
         QVERIFY(user::choose(w.ComboStation, QStringLiteral("All stations")));
-        questions.onDialog(saveAs(f.dir.filePath(QStringLiteral("fleet"))));
+        questions.onDialog(user::fileDialogAnswer(f.dir.filePath(QStringLiteral("fleet"))));
         QVERIFY(user::menu(&w, {"Report", "Save CSV"}));
         QFile saved(f.dir.filePath(QStringLiteral("fleet.csv")));
         QTRY_VERIFY(saved.exists());
@@ -289,7 +276,7 @@ private slots:
         QVERIFY(backIn(&w));
         const QString shots = qEnvironmentVariable("VARNEK_WALK_SHOTS");
         const QString pdf = QDir(shots.isEmpty() ? f.dir.path() : shots).filePath(QStringLiteral("fleet-report"));
-        questions.onDialog(saveAs(pdf));
+        questions.onDialog(user::fileDialogAnswer(pdf));
         QVERIFY(user::menu(&w, {"Report", "Save PDF"}));
         QTRY_VERIFY(QFileInfo::exists(pdf + QStringLiteral(".pdf")));
         const QString printed = reports::test::pdfText(pdf + QStringLiteral(".pdf")).simplified();

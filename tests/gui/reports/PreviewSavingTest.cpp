@@ -26,20 +26,6 @@ using namespace varnek::testing;
 
 namespace {
 
-// Answers the save dialog with `name` typed into its file name field.
-std::function<void(QWidget*)> saveAs(const QString& name) {
-    return [name](QWidget* dialog) {
-        if (!qobject_cast<QFileDialog*>(dialog)) return;
-        (void)QTest::qWaitForWindowActive(dialog, 5000);
-        // Into the name field, as a user clicks there; what the dialog proposed is replaced.
-        if (auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
-            user::click(field);
-            user::key(Qt::Key_A, Qt::ControlModifier);
-        }
-        user::type(name);
-        user::key(Qt::Key_Return);
-    };
-}
 
 std::unique_ptr<ReportPreview> twoPagePreview() {
     return std::make_unique<ReportPreview>(nullptr, QStringLiteral("Report of resistive leakage current data"),
@@ -121,7 +107,7 @@ private slots:
             QVERIFY(toolbar->rect().contains(htmlButton->geometry()));
 
             user::Questions questions;
-            questions.onDialog(saveAs(dir.filePath(QStringLiteral("two-pages"))));
+            questions.onDialog(user::fileDialogAnswer(dir.filePath(QStringLiteral("two-pages"))));
             user::click(pdfButton);
             QTRY_VERIFY(QFileInfo::exists(dir.filePath(QStringLiteral("two-pages.pdf"))));
             QCOMPARE(questions.unexpected(), QStringList{});
@@ -130,7 +116,7 @@ private slots:
             auto preview = twoPagePreview();
             QVERIFY(user::showActive(preview.get()));
             user::Questions questions;
-            questions.onDialog(saveAs(dir.filePath(QStringLiteral("page"))));
+            questions.onDialog(user::fileDialogAnswer(dir.filePath(QStringLiteral("page"))));
             // Near its left end: the test screen offscreen is narrower than the preview.
             QWidget* htmlButton = saveButton(*preview, "actionSaveHtml");
             user::click(htmlButton, QPoint(6, htmlButton->height() / 2));
@@ -142,7 +128,7 @@ private slots:
             QVERIFY(user::showActive(preview.get()));
             // /sys takes no new files, not even from the superuser.
             user::Questions questions;
-            questions.onDialog(saveAs(QStringLiteral("/sys/two-pages")));
+            questions.onDialog(user::fileDialogAnswer(QStringLiteral("/sys/two-pages")));
             questions.answer(QStringLiteral("OK"));
             user::click(saveButton(*preview, "actionSavePdf"));
             QTRY_COMPARE(questions.asked().size(), 1);
